@@ -1,0 +1,7 @@
+# One place for the warning set, so every target is held to the same standard.
+function(velkaro_set_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+    $<$<BOOL:${VELKARO_WERROR}>:-Werror>)
+endfunction()
+option(VELKARO_WERROR "Treat warnings as errors" OFF)

@@ -1,0 +1,39 @@
+#include "error_report.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "command_guard.h"
+#include "look.h"
+#include "platform/message_box.h"
+
+namespace velkaro::app {
+
+QString WithFullStop(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ShowErrorReport(const QString& message)
+{
+    ui::ShowErrorBox(QString::fromLatin1(kApplicationTitle), WithFullStop(message));
+}
+
+void SetUpApplication(QApplication& application)
+{
+    application.setApplicationName(QStringLiteral("velkaro"));
+    application.setOrganizationName(QStringLiteral("Velkaro"));
+    application.setOrganizationDomain(QStringLiteral("velkaro.example"));
+    application.setApplicationVersion(QStringLiteral(VELKARO_FILE_VERSION));
+    application.setProperty("productName", QStringLiteral("VELKARO"));
+    application.setProperty("productVersion", QStringLiteral(VELKARO_PRODUCT_VERSION));
+    application.setProperty("comments", QStringLiteral("FreeWare"));
+    application.setDesktopFileName(QStringLiteral("velkaro"));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icons/velkaro.png")));
+    ui::InstallFontSubstitutes();
+    ui::SetErrorReporter([](const std::string& message) { ShowErrorReport(QString::fromStdString(message)); });
+}
+
+}  // namespace velkaro::app

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Starts the program on a private X server and saves what the screen shows:
+#   tools/screenshot.sh OUTPUT.png [xdotool keys to type first...]
+# Needs xvfb, x11-apps (xwd), imagemagick and xdotool.
+set -euo pipefail
+out=$1; shift
+binary=${VELKARO_BINARY:-"$(dirname "$0")/../build/app/velkaro"}
+display=:${VELKARO_DISPLAY:-97}
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+sleep 1
+DISPLAY=$display "$binary" &
+app=$!
+DISPLAY=$display xdotool search --sync --onlyvisible --pid "$app" >/dev/null
+sleep 1
+for keys in "$@"; do
+  DISPLAY=$display xdotool $keys
+  sleep 0.7
+done
+DISPLAY=$display xwd -root -silent | convert xwd:- "$out"

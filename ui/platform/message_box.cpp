@@ -1,0 +1,32 @@
+#include "platform/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velkaro::ui {
+
+namespace {
+
+void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text, const char* objectName)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton);
+    box.setObjectName(QString::fromLatin1(objectName));
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+}  // namespace
+
+void ShowInputWarning(const QString& text)
+{
+    ShowBox(QMessageBox::Warning, QStringLiteral("Warning"), text, "InputWarning");
+}
+
+void ShowErrorBox(const QString& title, const QString& text)
+{
+    ShowBox(QMessageBox::Critical, title, text, "ErrorReport");
+}
+
+}  // namespace velkaro::ui

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "secondary_window.h"
+
+class QListWidget;
+
+namespace velkaro::ui {
+
+// Background knowledge on propellers, one list line per text line.
+class TForm3 : public SecondaryWindow {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    void Button1Click();
+    void Button2Click();
+
+private:
+    QListWidget* ListBox1 = nullptr;
+};
+
+}  // namespace velkaro::ui

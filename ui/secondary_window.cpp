@@ -1,0 +1,47 @@
+#include "secondary_window.h"
+
+#include <QIcon>
+#include <QScreen>
+
+#include "look.h"
+
+namespace velkaro::ui {
+
+SecondaryWindow::SecondaryWindow(const Frame& frame, QWidget* parent)
+    : QDialog(parent, frame.flags), m_placement(frame.placement), m_designedPosition(frame.designedPosition)
+{
+    setWindowTitle(QString::fromUtf8(frame.caption));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/velkaro.png")));
+    setFont(MsSansSerif(11));
+    setModal(true);
+    SetBackground(this, kButtonFaceColour);
+    if (frame.resizable) {
+        resize(frame.clientSize);
+    } else {
+        setFixedSize(frame.clientSize);
+    }
+
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("InnerArea"));
+    m_clientArea->setGeometry(frame.innerBorder, frame.innerBorder, frame.clientSize.width() - 2 * frame.innerBorder,
+                              frame.clientSize.height() - 2 * frame.innerBorder);
+}
+
+void SecondaryWindow::showModally() { exec(); }
+
+void SecondaryWindow::showEvent(QShowEvent* event)
+{
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        if (m_placement == FirstPlacement::DesignedPosition) {
+            move(m_designedPosition);
+        } else if (const QScreen* s = screen()) {
+            QRect outer = frameGeometry();
+            outer.moveCenter(s->availableGeometry().center());
+            move(outer.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+}  // namespace velkaro::ui

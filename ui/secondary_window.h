@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QSize>
+
+namespace velkaro::ui {
+
+// What windows 2 to 6 share: created once, hidden until a command shows them
+// modally, and reopened where the user left them.
+class SecondaryWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class FirstPlacement { CentreOnDesktop, DesignedPosition };
+
+    struct Frame {
+        const char* caption;
+        QSize clientSize;
+        int innerBorder;
+        Qt::WindowFlags flags;
+        FirstPlacement placement;
+        QPoint designedPosition;  // screen position of the outer frame
+        bool resizable;
+    };
+
+    SecondaryWindow(const Frame& frame, QWidget* parent);
+
+    // Shows the window above the current one and returns when it is closed.
+    void showModally();
+
+    // Controls are laid out in here, inside the inner border.
+    QWidget* clientArea() const { return m_clientArea; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FirstPlacement m_placement;
+    QPoint m_designedPosition;
+    bool m_shownBefore = false;
+    QWidget* m_clientArea = nullptr;
+};
+
+// Title bar with a system menu and no buttons at all: such windows close
+// through their own button.
+inline constexpr Qt::WindowFlags kNoBorderIcons = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+}  // namespace velkaro::ui

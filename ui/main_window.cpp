@@ -305,6 +305,7 @@ void TForm1::showEvent(QShowEvent* event)
             move(frame.topLeft());
         }
         Edit1->setFocus(Qt::TabFocusReason);
+        Edit1->selectAll();
     }
     QMainWindow::showEvent(event);
 }

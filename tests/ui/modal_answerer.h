@@ -1,0 +1,91 @@
+#pragma once
+
+// Answers the modal boxes and dialogs a command opens, from a timer, so a test
+// can run the command synchronously and read afterwards what was shown.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace velkaro::testing_support {
+
+struct ShownBox {
+    QString objectName;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+    QString escapeButton;
+};
+
+class ModalAnswerer : public QObject {
+public:
+    // What to do with a file dialog; by default it is cancelled.
+    using FileDialogAction = std::function<void(QFileDialog*)>;
+
+    ModalAnswerer()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::answer);
+        m_timer.start();
+    }
+
+    void onFileDialog(FileDialogAction action) { m_fileDialogActions.push_back(std::move(action)); }
+
+    // Other modal windows (secondary windows of the program) are closed and
+    // recorded by object name.
+    const std::vector<ShownBox>& boxes() const { return m_boxes; }
+    const QStringList& otherWindows() const { return m_otherWindows; }
+    int fileDialogsSeen() const { return m_fileDialogsSeen; }
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_lastAnswered)
+            return;
+        m_lastAnswered = modal;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ShownBox shown{box->objectName(), box->windowTitle(), box->text(), box->icon(), {}, {}, {}};
+            for (QAbstractButton* b : box->buttons())
+                shown.buttons << b->text();
+            if (box->defaultButton())
+                shown.defaultButton = box->defaultButton()->text();
+            if (box->escapeButton())
+                shown.escapeButton = box->escapeButton()->text();
+            m_boxes.push_back(shown);
+            // Escape must answer it, as a user pressing Escape would.
+            QTest::keyClick(box, Qt::Key_Escape);
+            if (box->isVisible())
+                box->done(0);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            ++m_fileDialogsSeen;
+            if (m_fileDialogActions.empty()) {
+                dialog->reject();
+            } else {
+                const FileDialogAction action = m_fileDialogActions.front();
+                m_fileDialogActions.erase(m_fileDialogActions.begin());
+                action(dialog);
+            }
+        } else {
+            m_otherWindows << modal->objectName();
+            modal->close();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_lastAnswered;
+    std::vector<ShownBox> m_boxes;
+    std::vector<FileDialogAction> m_fileDialogActions;
+    QStringList m_otherWindows;
+    int m_fileDialogsSeen = 0;
+};
+
+}  // namespace velkaro::testing_support

@@ -1,0 +1,231 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "error_report.h"
+#include "main_window.h"
+#include "modal_answerer.h"
+#include "window_set.h"
+
+using velkaro::testing_support::ModalAnswerer;
+
+class AlignmentTest : public QObject {
+    Q_OBJECT
+
+private:
+    QLineEdit* edit(int number) { return Form1->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number)); }
+    QLabel* box(const char* name) { return Form1->findChild<QLabel*>(QString::fromLatin1(name)); }
+    void trigger(const char* name) { Form1->findChild<QAction*>(QString::fromLatin1(name))->trigger(); }
+
+    QStringList fields()
+    {
+        QStringList texts;
+        for (int i = 1; i <= 5; ++i)
+            texts << edit(i)->text();
+        return texts;
+    }
+    void setFields(const QStringList& texts)
+    {
+        for (int i = 1; i <= 5; ++i)
+            edit(i)->setText(texts[i - 1]);
+    }
+
+    // Types the name into the dialog's file name box and accepts, as a user would.
+    static ModalAnswerer::FileDialogAction choose(const QString& name)
+    {
+        return [name](QFileDialog* dialog) {
+            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (nameBox) {
+                nameBox->setText(name);
+            } else {
+                dialog->selectFile(name);
+            }
+            // Return in the name box, as a user finishing the dialog would.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        };
+    }
+
+    QByteArray bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeBytes(const QString& path, const QByteArray& data)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    // Runs one command with the given dialog answers; returns the boxes shown.
+    std::vector<velkaro::testing_support::ShownBox> run(const char* command,
+                                                         std::initializer_list<ModalAnswerer::FileDialogAction> answers)
+    {
+        ModalAnswerer answerer;
+        for (const auto& a : answers)
+            answerer.onFileDialog(a);
+        trigger(command);
+        return answerer.boxes();
+    }
+
+    QTemporaryDir m_dir;
+    const QByteArray m_example33 = QByteArray("\x04\x00\x00\x00" "5500" "\x02\x00\x00\x00" "10" "\x04\x00\x00\x00"
+                                              "1,87" "\x02\x00\x00\x00" "21" "\x01\x00\x00\x00" "0", 33);
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        velkaro::app::SetUpApplication(*qApp);
+    }
+
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        velkaro::ui::CreateWindowSet();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void cleanup()
+    {
+        velkaro::ui::DestroyWindowSet();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void saveRightAfterStartWritesFiveZeros()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fresh.pmd"));
+        QVERIFY(run("Speichern1", {choose(path)}).empty());
+        QCOMPARE(bytes(path), QByteArray("\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "0"
+                                         "\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "0", 25));
+    }
+
+    void saveAfterCalculateNew()
+    {
+        trigger("SpeedmitohneSchlupf1");
+        const QString path = m_dir.filePath(QStringLiteral("defaults.pmd"));
+        QVERIFY(run("Speichern1", {choose(path)}).empty());
+        QCOMPARE(bytes(path), QByteArray("\x04\x00\x00\x00" "1000" "\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "2"
+                                         "\x02\x00\x00\x00" "19" "\x01\x00\x00\x00" "0", 29));
+    }
+
+    void saveThenLoadRestoresTheFields()
+    {
+        const QStringList typed{"5500", "10", "1,87", "21", "77,5 \u00e4\u20ac"};
+        setFields(typed);
+        const QString path = m_dir.filePath(QStringLiteral("round.pmd"));
+        QVERIFY(run("Speichern1", {choose(path)}).empty());
+        setFields({"1", "2", "3", "4", "5"});
+        QVERIFY(run("Laden1", {choose(path)}).empty());
+        QCOMPARE(fields(), typed);
+    }
+
+    void nameWithoutExtensionGetsPmd()
+    {
+        QVERIFY(run("Speichern1", {choose(m_dir.filePath(QStringLiteral("setup")))}).empty());
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("setup.pmd"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("setup"))));
+    }
+
+    void dialogsOfferTheFilters()
+    {
+        QStringList saveFilters, openFilters;
+        ModalAnswerer answerer;
+        answerer.onFileDialog([&](QFileDialog* d) {
+            saveFilters = d->nameFilters();
+            QCOMPARE(d->defaultSuffix(), QStringLiteral("pmd"));
+            QVERIFY(d->testOption(QFileDialog::DontConfirmOverwrite));
+            d->reject();
+        });
+        answerer.onFileDialog([&](QFileDialog* d) {
+            openFilters = d->nameFilters();
+            QCOMPARE(d->selectedNameFilter(), openFilters.value(0));
+            d->reject();
+        });
+        trigger("Speichern1");
+        trigger("Laden1");
+        QCOMPARE(saveFilters, QStringList{"Propeller-Motor-Daten (*.pmd)"});
+        QCOMPARE(openFilters, QStringList({"Propeller-Motor-Daten (*.pmd)", "Alle Dateien (*)"}));
+    }
+
+    void cancelDoesNothing()
+    {
+        setFields({"1", "2", "3", "4", "5"});
+        QVERIFY(run("Laden1", {}).empty());
+        QVERIFY(run("Speichern1", {}).empty());
+        QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).filter(QStringLiteral("cancel")).size(), 0);
+    }
+
+    void loadingLeavesResultsAndStateAlone()
+    {
+        setFields({"5500", "10", "1,87", "21", "80"});
+        trigger("SpeedmitohneSchlupf1");
+        trigger("Schlupf1");
+        const QString before = box("StaticText1")->text() + box("StaticText5")->text();
+        const QString path = m_dir.filePath(QStringLiteral("other.pmd"));
+        writeBytes(path, m_example33);
+        setFields({"1", "1", "1", "1", "80"});
+        QVERIFY(run("Laden1", {choose(path)}).empty());
+        QCOMPARE(fields(), QStringList({"5500", "10", "1,87", "21", "0"}));
+        QCOMPARE(box("StaticText1")->text() + box("StaticText5")->text(), before);
+        // The next slip still uses the theoretical speed of the last calculation.
+        edit(5)->setText(QStringLiteral("80"));
+        trigger("Schlupf1");
+        QCOMPARE(box("StaticText5")->text(), QStringLiteral("15,01"));
+    }
+
+    void missingFileIsReported()
+    {
+        setFields({"1", "2", "3", "4", "5"});
+        const QString path = m_dir.filePath(QStringLiteral("missing.pmd"));
+        const auto boxes = run("Laden1", {choose(path)});
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.front().title, QStringLiteral("Velkaro V1.2"));
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot open file %1.").arg(path));
+        QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
+    }
+
+    void unwritableFolderIsReportedAndOldFileKept()
+    {
+        const QString existing = m_dir.filePath(QStringLiteral("keep.pmd"));
+        writeBytes(existing, m_example33);
+        const QString path = m_dir.filePath(QStringLiteral("no-such-folder/keep.pmd"));
+        const auto boxes = run("Speichern1", {choose(path)});
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1.").arg(path));
+        QCOMPARE(bytes(existing), m_example33);
+    }
+
+    void damagedFilesChangeNoField_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("cut in record 4") << m_example33.left(25) << "record 4 is cut short";
+        QTest::newRow("negative length") << QByteArray("\xFF\xFF\xFF\xFF", 4) << "record 1 has a negative length";
+        QTest::newRow("empty file") << QByteArray() << "record 1 is cut short";
+    }
+
+    void damagedFilesChangeNoField()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        const QString path = m_dir.filePath(QStringLiteral("damaged.pmd"));
+        writeBytes(path, content);
+        setFields({"1", "2", "3", "4", "5"});
+        const auto boxes = run("Laden1", {choose(path)});
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot load alignment file %1: %2.").arg(path, problem));
+        QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
+    }
+};
+
+QTEST_MAIN(AlignmentTest)
+#include "alignment_test.moc"

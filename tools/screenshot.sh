@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program on a private X server and saves what the screen shows:
 #   tools/screenshot.sh OUTPUT.png [xdotool keys to type first...]
-# Needs xvfb, x11-apps (xwd), imagemagick and xdotool.
+# Needs xvfb, imagemagick and xdotool.
 set -euo pipefail
 out=$1; shift
 binary=${VELKARO_BINARY:-"$(dirname "$0")/../build/app/velkaro"}
@@ -16,6 +16,7 @@ DISPLAY=$display xdotool search --sync --onlyvisible --pid "$app" >/dev/null
 sleep 1
 for keys in "$@"; do
   DISPLAY=$display xdotool $keys
-  sleep 0.7
+  sleep ${VELKARO_STEP_WAIT:-0.7}
 done
-DISPLAY=$display xwd -root -silent | convert xwd:- "$out"
+# xwd misses the contents of some windows on Xvfb; import reads them all.
+DISPLAY=$display import -window root "$out"

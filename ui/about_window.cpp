@@ -42,8 +42,8 @@ const Text kLabels[] = {
     {"Label14", {80, 272, 274, 13}, "if you want to give some hints or you have problems/errors"},
     {"Label9", {168, 288, 90, 13}, "just drop me a mail!"},
     {"Label18", {136, 304, 159, 13}, "now i wish some fun with this tool!"},
-    {"Label3", {128, 344, 182, 13}, "Email-contact : tom.berger@velkaro.example"},
-    {"Label17", {160, 368, 102, 13}, "23.01.2010  Tom Berger"},
+    {"Label3", {128, 344, 182, 13}, "Email-contact : tom@velkaro.example"},
+    {"Label17", {160, 368, 102, 13}, "23.01.2010  T. Berger"},
 };
 
 constexpr QRect kButton1Rect{160, 384, 113, 41};

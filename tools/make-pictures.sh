@@ -28,7 +28,8 @@ convert -size 650x392 gradient:'#3b7fd0'-'#bfe3ff' \
   "${jpeg[@]}" "$out/pictures/banner.jpg"
 
 # A propeller seen from the side, 250 x 350, with the rake and the vent hole
-# marked in red and captioned in German.
+# marked in red and captioned in German. The window cuts 14 rows off the top
+# and 15 off the bottom, so the captions keep clear of them.
 convert -size 250x350 xc:'#e9e6df' \
   -fill '#8a8f96' -stroke '#3d4147' -strokewidth 2 \
   -draw "rectangle 105,40 145,320" \
@@ -39,10 +40,10 @@ convert -size 250x350 xc:'#e9e6df' \
   -stroke '#d01010' -strokewidth 4 -fill none \
   -draw "line 236,120 236,30" -draw "line 150,170 236,40" \
   -fill '#d01010' -draw "polygon 231,42 241,42 236,28" \
-  -draw "line 60,320 118,258" -draw "polygon 112,256 122,264 124,250" \
+  -draw "line 60,312 118,258" -draw "polygon 112,256 122,264 124,250" \
   -stroke none -fill '#d01010' -font "$font" -pointsize 16 \
-  -annotate +130+22 'Rake (Neigung)' \
-  -annotate +8+338 'Ventilationsloch' \
+  -annotate +120+34 'Rake (Neigung)' \
+  -annotate +8+328 'Ventilationsloch' \
   "${jpeg[@]}" "$out/pictures/propeller_rake.jpg"
 
 # Close-ups of a cupped trailing edge with yellow arrows and the word CUP.

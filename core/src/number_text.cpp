@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace velkaro {
@@ -13,6 +14,12 @@ namespace {
 constexpr int kExponentLimit = 500;
 constexpr int kWrittenDigits = 15;
 constexpr int kIntermediateDigits = 18;
+
+// The largest double written with 15 digits, which rounds above the largest
+// double when read back exactly. Texts up to it read as the largest double,
+// so everything the program writes can be read again.
+constexpr std::string_view kLargestWrittenDigits = "179769313486232";
+constexpr long kLargestWrittenPower = 308;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -83,9 +90,15 @@ std::optional<double> ReadNumber(std::string_view text, char separator)
         // Decimal exponent of the leading significant digit decides between
         // overflow (a failed reading) and underflow (zero).
         const long leadingPower = static_cast<long>(intDigits.size()) - 1 - static_cast<long>(firstNonZero) + exponent;
-        if (leadingPower >= 0)
-            return std::nullopt;
-        value = 0.0;
+        if (leadingPower < 0) {
+            value = 0.0;
+        } else {
+            std::string significant = (intDigits + fracDigits).substr(firstNonZero);
+            significant.erase(significant.find_last_not_of('0') + 1);
+            if (leadingPower != kLargestWrittenPower || significant > kLargestWrittenDigits)
+                return std::nullopt;
+            value = std::numeric_limits<double>::max();
+        }
     } else if (ec != std::errc() || end != canonical.data() + canonical.size()) {
         return std::nullopt;
     }

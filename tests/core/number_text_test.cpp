@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Huge_fails", "1E400", ',', kFails},
         ReadCase{"Just_over_double_range_fails", "1.8E308", '.', kFails},
         ReadCase{"Largest_double", "1.7976931348623157E308", '.', 0x1.fffffffffffffp+1023},
+        ReadCase{"Largest_double_as_written", "-1,79769313486232E308", ',', -0x1.fffffffffffffp+1023},
+        ReadCase{"Largest_written_with_zeros", "0179769313486232000E291", '.', 0x1.fffffffffffffp+1023},
+        ReadCase{"Just_over_largest_written_fails", "1.797693134862321E308", '.', kFails},
         ReadCase{"Exponent_499_is_read", "1E-499", '.', 0.0},
         ReadCase{"Exponent_500_leaves_trailing_digit", "1E-500", '.', kFails},
         ReadCase{"Exponent_digits_beyond_limit_fail", "0E5000", '.', kFails},
@@ -143,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Writing must always give a text that reads back to the same value at 15 digits.
 TEST(NumberTextRoundTrip, WrittenTextsReadBack)
 {
-    const double values[] = {1.87, 94.12941176470588, 1e-5, 0.00015, 123456789012345.0, 1e300, -7.25e-300, 5e-324};
+    const double values[] = {1.87, 94.12941176470588, 1e-5, 0.00015, 123456789012345.0, 1e300, -7.25e-300, 5e-324,
+                             0x1.fffffffffffffp+1023, -0x1.ffffffffffffep+1023};
     for (char separator : {',', '.'}) {
         for (double v : values) {
             const std::string text = WriteNumber(v, separator);

@@ -13,6 +13,8 @@ namespace velkaro {
 //   "1,87", " 1,87 ", "+1,87", "1,87E0" -> 1.87      "," and "-," -> 0
 //   "1.87", "1,87 km", "1 000", "", "- 5", "1E400"   -> nullopt
 //   "1E-400" -> 0 (too small for a double reads as zero)
+//   "1.79769313486232E308" -> the largest double, as that is how it is written;
+//   anything larger fails.
 // Only the space character is skipped around the number (a tab is not); an
 // exponent takes digits only while its magnitude stays below 500, so
 // "1E5000" leaves a trailing "0" and fails.

@@ -1,8 +1,12 @@
 # Two commands on a fresh Debian 12 machine: `make run` and `make test`.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# Seconds per fuzz target: a bounded smoke run for CI, a longer one by hand.
+FUZZ_SMOKE_SECONDS ?= 45
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS := number_text alignment calculation
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test test-sanitize fuzz-build fuzz-smoke fuzz clean
 
 deps:
 	scripts/install-deps
@@ -19,5 +23,28 @@ run: build
 test: build
 	ctest --preset dev -j $(JOBS)
 
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+fuzz-build: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Each target starts from its committed seeds plus what earlier runs found.
+define run-fuzzer
+	mkdir -p build-fuzz/corpus/$(1)
+	build-fuzz/fuzz/fuzz_$(1) -max_total_time=$(2) -print_final_stats=1 \
+	  -artifact_prefix=build-fuzz/crash-$(1)- build-fuzz/corpus/$(1) fuzz/corpus/$(1)
+endef
+
+fuzz-smoke: fuzz-build
+	$(foreach t,$(FUZZ_TARGETS),$(call run-fuzzer,$(t),$(FUZZ_SMOKE_SECONDS)) &&) true
+
+fuzz: fuzz-build
+	$(foreach t,$(FUZZ_TARGETS),$(call run-fuzzer,$(t),$(FUZZ_SECONDS)) &&) true
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan build-fuzz

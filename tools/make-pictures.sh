@@ -73,7 +73,8 @@ icon() {
     -draw "translate 128,128 rotate 120 ellipse 0,-58 30,58 0,360" \
     -draw "translate 128,128 rotate 240 ellipse 0,-58 30,58 0,360" \
     -fill '#c8ccd0' -draw "circle 128,128 128,104" \
-    -strip -resize "$1x$1" "$out/icons/velkaro-$1.png"
+    -strip -depth 8 -resize "$1x$1" "$out/icons/velkaro-$1.png"
 }
 for size in 16 32 48 64 128 256; do icon "$size"; done
-cp "$out/icons/velkaro-256.png" "$out/icons/velkaro.png"
+# The window icon the program carries; the installed icons cover the other sizes.
+cp "$out/icons/velkaro-64.png" "$out/icons/velkaro.png"

@@ -14,8 +14,12 @@ public:
 
     void Button1Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QPlainTextEdit* Memo1 = nullptr;
+    bool m_listFilled = false;
 };
 
 }  // namespace velkaro::ui

@@ -25,7 +25,6 @@
 #include "history_window.h"
 #include "look.h"
 #include "picture_box.h"
-#include "platform/jpeg_loader.h"
 #include "platform/message_box.h"
 #include "propeller_info_window.h"
 #include "secondary_window.h"
@@ -149,7 +148,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("VELKARO V1.2eng"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/velkaro.png")));
     setFont(MsSansSerif(11));
 
     auto* client = new QWidget(this);
@@ -177,7 +175,7 @@ void TForm1::createControls(QWidget* client)
     Image1 = new PictureBox(PictureBox::Fit::CentreUnscaled, client);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setToolTip(QStringLiteral("The spirit of power and performance"));
-    Image1->setPicture(LoadJpegResource(QStringLiteral(":/pictures/banner.jpg")));
+    Image1->setPictureResource(QStringLiteral(":/pictures/banner.jpg"));
 
     StaticText4 = new LinkLabel(makerAddressShown(), client, [this] { GuardCommand([this] { StaticText4Click(); }); });
     StaticText4->setObjectName(QStringLiteral("StaticText4"));

@@ -2,19 +2,38 @@
 
 #include <QPainter>
 
+#include "platform/jpeg_loader.h"
+
 namespace velkaro::ui {
 
 PictureBox::PictureBox(Fit fit, QWidget* parent) : QWidget(parent), m_fit(fit) {}
 
 void PictureBox::setPicture(const QImage& picture)
 {
+    m_pendingResource.clear();
     m_picture = picture;
     update();
 }
 
+void PictureBox::setPictureResource(const QString& resource)
+{
+    m_picture = QImage();
+    m_pendingResource = resource;
+    update();
+}
+
+const QImage& PictureBox::picture() const
+{
+    if (!m_pendingResource.isEmpty()) {
+        m_picture = LoadJpegResource(m_pendingResource);
+        m_pendingResource.clear();
+    }
+    return m_picture;
+}
+
 QRect PictureBox::pictureRect() const
 {
-    if (m_picture.isNull())
+    if (picture().isNull())
         return {};
     if (m_fit == Fit::CentreUnscaled) {
         // Odd remainders put the extra row or column after the picture, so a
@@ -28,7 +47,7 @@ QRect PictureBox::pictureRect() const
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
-    if (m_picture.isNull())
+    if (picture().isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_fit == Fit::ProportionalTopLeft);

@@ -15,7 +15,10 @@ public:
     explicit PictureBox(Fit fit, QWidget* parent = nullptr);
 
     void setPicture(const QImage& picture);
-    const QImage& picture() const { return m_picture; }
+    // The JPEG embedded at `resource` is decoded when first needed (shown or
+    // asked for), so windows that are never opened cost nothing to decode.
+    void setPictureResource(const QString& resource);
+    const QImage& picture() const;
     Fit fit() const { return m_fit; }
 
     // Where the picture lands inside the box, in box coordinates.
@@ -26,7 +29,8 @@ protected:
 
 private:
     Fit m_fit;
-    QImage m_picture;
+    mutable QImage m_picture;
+    mutable QString m_pendingResource;
 };
 
 }  // namespace velkaro::ui

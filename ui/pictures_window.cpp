@@ -4,7 +4,6 @@
 
 #include "look.h"
 #include "picture_box.h"
-#include "platform/jpeg_loader.h"
 #include "window_set.h"
 
 namespace velkaro::ui {
@@ -32,7 +31,7 @@ PictureBox* AddPicture(QWidget* parent, const char* name, PictureBox::Fit fit, c
 {
     auto* box = new PictureBox(fit, parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setPicture(LoadJpegResource(QString::fromLatin1(resource)));
+    box->setPictureResource(QString::fromLatin1(resource));
     return box;
 }
 

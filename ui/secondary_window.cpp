@@ -1,6 +1,5 @@
 #include "secondary_window.h"
 
-#include <QIcon>
 #include <QScreen>
 
 #include "look.h"
@@ -11,7 +10,6 @@ SecondaryWindow::SecondaryWindow(const Frame& frame, QWidget* parent)
     : QDialog(parent, frame.flags), m_placement(frame.placement), m_designedPosition(frame.designedPosition)
 {
     setWindowTitle(QString::fromUtf8(frame.caption));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/velkaro.png")));
     setFont(MsSansSerif(11));
     setModal(true);
     SetBackground(this, kButtonFaceColour);
@@ -42,6 +40,15 @@ void SecondaryWindow::showEvent(QShowEvent* event)
         }
     }
     QDialog::showEvent(event);
+    if (m_lastFocus)
+        m_lastFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void SecondaryWindow::hideEvent(QHideEvent* event)
+{
+    if (QWidget* focused = focusWidget())
+        m_lastFocus = focused;
+    QDialog::hideEvent(event);
 }
 
 }  // namespace velkaro::ui

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 
 namespace velkaro::ui {
@@ -33,12 +34,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     FirstPlacement m_placement;
     QPoint m_designedPosition;
     bool m_shownBefore = false;
     QWidget* m_clientArea = nullptr;
+    // Focused when the window was last closed; it gets the focus back.
+    QPointer<QWidget> m_lastFocus;
 };
 
 // Title bar with a system menu and no buttons at all: such windows close

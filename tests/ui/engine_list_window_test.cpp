@@ -67,14 +67,6 @@ private slots:
         QCOMPARE(Form6->findChild<QPushButton*>(QStringLiteral("Button1"))->text(), QStringLiteral("close"));
     }
 
-    void showsTheWholeList()
-    {
-        const QString text = memo()->toPlainText();
-        QCOMPARE(text.count(QLatin1Char('\n')) + 1, 865);
-        QVERIFY(text.startsWith(QStringLiteral("Mariner\t2-stroke\t20\t1999\t2,25\n")));
-        QVERIFY(text.endsWith(QStringLiteral("\nEvinrude\tEFI\t175\t2005\t1,86")));
-    }
-
     void opensModallyAtTheTopWithCloseFocused()
     {
         int scroll = -1;
@@ -87,6 +79,26 @@ private slots:
             [] { Form6->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }));
         QCOMPARE(scroll, 0);
         QCOMPARE(focused, QStringLiteral("Button1"));
+    }
+
+    void showsTheWholeList()
+    {
+        QString text;
+        QVERIFY(openEngineList([&] { text = memo()->toPlainText(); }, [] { Form6->close(); }));
+        QCOMPARE(text.count(QLatin1Char('\n')) + 1, 865);
+        QVERIFY(text.startsWith(QStringLiteral("Mariner\t2-stroke\t20\t1999\t2,25\n")));
+        QVERIFY(text.endsWith(QStringLiteral("\nEvinrude\tEFI\t175\t2005\t1,86")));
+    }
+
+    void focusIsKeptBetweenShowings()
+    {
+        QStringList focused;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(openEngineList(
+                [&] { focused << (Form6->focusWidget() ? Form6->focusWidget()->objectName() : QString()); },
+                [] { Form6->close(); }));
+        }
+        QCOMPARE(focused, QStringList({"Button1", "Button1"}));
     }
 
     void typingChangesNothing()

@@ -6,7 +6,7 @@ FUZZ_SMOKE_SECONDS ?= 45
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS := number_text alignment calculation
 
-.PHONY: deps configure build run test test-sanitize fuzz-build fuzz-smoke fuzz clean
+.PHONY: deps configure build run test test-sanitize fuzz-build fuzz-smoke fuzz bench package clean
 
 deps:
 	scripts/install-deps
@@ -45,6 +45,14 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	$(foreach t,$(FUZZ_TARGETS),$(call run-fuzzer,$(t),$(FUZZ_SECONDS)) &&) true
+
+# Start-up against a bare Qt window: wall time, peak memory, instructions.
+bench: build
+	bench/run-startup-bench.sh $(BUILD_DIR)
+
+# A Debian package of the program, in build/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz

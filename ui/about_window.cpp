@@ -58,7 +58,6 @@ TForm2::TForm2(QWidget* parent) : SecondaryWindow(kFrame, parent)
         auto* label = new QLabel(QString::fromUtf8(t.text), client);
         label->setObjectName(QString::fromLatin1(t.name));
         label->setGeometry(t.rect);
-        FitTextToBox(label);
     }
     auto* warning = client->findChild<QLabel*>(QStringLiteral("Label20"));
     QPalette red = warning->palette();
@@ -70,6 +69,14 @@ TForm2::TForm2(QWidget* parent) : SecondaryWindow(kFrame, parent)
     button->setGeometry(kButton1Rect);
     button->setFont(MsSansSerif(32));
     connect(button, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+void TForm2::prepareFirstShow()
+{
+    QList<QWidget*> labels;
+    for (const Text& t : kLabels)
+        labels << clientArea()->findChild<QWidget*>(QString::fromLatin1(t.name));
+    FitTextsToBoxes(labels);
 }
 
 void TForm2::Button1Click() { (Form2 ? Form2 : this)->close(); }

@@ -11,6 +11,9 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
 
     void Button1Click();
+
+protected:
+    void prepareFirstShow() override;
 };
 
 }  // namespace velkaro::ui

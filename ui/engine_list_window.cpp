@@ -71,7 +71,6 @@ TForm6::TForm6(QWidget* parent) : SecondaryWindow(kFrame, parent)
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Memo1->setTabStopDistance(kTabStopChars * QFontMetrics(Memo1->font()).averageCharWidth());
-    // The 865 lines are laid out when the window is first shown, not at start.
     Memo1->setAccessibleName(QStringLiteral("OUTBOARDS"));
 
     auto* close = new QPushButton(QStringLiteral("close"), client);
@@ -83,14 +82,7 @@ TForm6::TForm6(QWidget* parent) : SecondaryWindow(kFrame, parent)
     close->setFocus();
 }
 
-void TForm6::showEvent(QShowEvent* event)
-{
-    if (!m_listFilled) {
-        m_listFilled = true;
-        Memo1->setPlainText(EngineList());
-    }
-    SecondaryWindow::showEvent(event);
-}
+void TForm6::prepareFirstShow() { Memo1->setPlainText(EngineList()); }
 
 void TForm6::Button1Click() { (Form6 ? Form6 : this)->close(); }
 

@@ -15,11 +15,10 @@ public:
     void Button1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void prepareFirstShow() override;
 
 private:
     QPlainTextEdit* Memo1 = nullptr;
-    bool m_listFilled = false;
 };
 
 }  // namespace velkaro::ui

@@ -49,13 +49,20 @@ TForm5::TForm5(QWidget* parent) : SecondaryWindow(kFrame, parent)
         auto* label = new QLabel(QString::fromUtf8(t.text), client);
         label->setObjectName(QString::fromLatin1(t.name));
         label->setGeometry(t.rect);
-        FitTextToBox(label);
     }
     auto* button = new QPushButton(QStringLiteral("close"), client);
     button->setObjectName(QStringLiteral("Button1"));
     button->setGeometry(kButton1Rect);
     button->setFont(MsSansSerif(16));
     connect(button, &QPushButton::clicked, this, &TForm5::Button1Click);
+}
+
+void TForm5::prepareFirstShow()
+{
+    QList<QWidget*> labels;
+    for (const Text& t : kLabels)
+        labels << clientArea()->findChild<QWidget*>(QString::fromLatin1(t.name));
+    FitTextsToBoxes(labels);
 }
 
 void TForm5::Button1Click() { (Form5 ? Form5 : this)->close(); }

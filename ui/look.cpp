@@ -1,21 +1,38 @@
 #include "look.h"
 
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace velkaro::ui {
 
+namespace {
+
+// Liberation Sans is drawn to Arial's metrics; MS Sans Serif has no free
+// twin and Arial is the nearest in width.
+const char* const kStandIn = "Liberation Sans";
+
+}  // namespace
+
 void InstallFontSubstitutes()
 {
-    // Liberation Sans is drawn to Arial's metrics; MS Sans Serif has no free
-    // twin and Arial is the nearest in width.
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QString::fromLatin1(kStandIn));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QString::fromLatin1(kStandIn));
 }
 
+// The windows ask for the stand-in by its own name: every further family
+// name costs fontconfig a fallback search at start.
 QFont MsSansSerif(int pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(QString::fromLatin1(kStandIn));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -23,7 +40,7 @@ QFont MsSansSerif(int pixelSize, bool bold)
 
 QFont Arial(int pixelSize)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(QString::fromLatin1(kStandIn));
     font.setPixelSize(pixelSize);
     return font;
 }
@@ -44,15 +61,7 @@ void ApplyPlacements(QWidget* form, std::initializer_list<Placement> placements)
     }
 }
 
-}  // namespace velkaro::ui
 
-#include <QCheckBox>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QStyle>
-#include <QStyleOptionButton>
-
-namespace velkaro::ui {
 
 namespace {
 
@@ -78,16 +87,28 @@ QString TextOf(QWidget* control)
 
 }  // namespace
 
-void FitTextToBox(QWidget* control)
+void FitTextsToBoxes(const QList<QWidget*>& controls)
 {
-    const int available = AvailableTextWidth(control);
-    const int needed = QFontMetrics(control->font()).horizontalAdvance(TextOf(control));
-    if (needed <= available || needed == 0 || available <= 0)
-        return;
-    QFont font = control->font();
-    // Stretch is in whole percent; round down so the text surely fits.
-    font.setStretch(std::max(50, 100 * available / needed));
-    control->setFont(font);
+    // Needed stretch in percent, by pixel size, and who needs it.
+    std::map<int, int> stretchForSize;
+    std::vector<QWidget*> tooWide;
+    for (QWidget* control : controls) {
+        const int available = AvailableTextWidth(control);
+        const int needed = QFontMetrics(control->font()).horizontalAdvance(TextOf(control));
+        if (needed <= available || available <= 0)
+            continue;
+        // Whole percent, rounded down so the text surely fits.
+        const int stretch = std::max(50, 100 * available / needed);
+        auto [it, inserted] = stretchForSize.emplace(control->font().pixelSize(), stretch);
+        if (!inserted)
+            it->second = std::min(it->second, stretch);
+        tooWide.push_back(control);
+    }
+    for (QWidget* control : tooWide) {
+        QFont font = control->font();
+        font.setStretch(stretchForSize[font.pixelSize()]);
+        control->setFont(font);
+    }
 }
 
 }  // namespace velkaro::ui

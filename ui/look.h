@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <QList>
+
 #include <initializer_list>
 
 class QWidget;
@@ -44,6 +46,8 @@ namespace velkaro::ui {
 // The texts were laid out in the Windows font, whose letters run a little
 // narrower than the stand-in's. Where a text would not fit its designed box,
 // its letters are condensed just enough; height, pixel size and the box stay
-// as designed. Labels and check boxes.
-void FitTextToBox(QWidget* control);
+// as designed. Controls of one pixel size that need condensing share the
+// narrowest stretch, so each size costs one more font at most. Labels and
+// check boxes.
+void FitTextsToBoxes(const QList<QWidget*>& controls);
 }  // namespace velkaro::ui

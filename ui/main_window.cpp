@@ -161,9 +161,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     inner->setGeometry(kInnerBorder, kInnerBorder, kClientWidth - 2 * kInnerBorder, kClientHeight - 2 * kInnerBorder);
     createControls(inner);
     ApplyPlacements(inner, kPlacements);
+    QList<QWidget*> texts{CheckBox1};
     for (QLabel* label : inner->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label"))))
-        FitTextToBox(label);
-    FitTextToBox(CheckBox1);
+        texts << label;
+    FitTextsToBoxes(texts);
     createMenu();
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -31,6 +31,7 @@ void SecondaryWindow::showEvent(QShowEvent* event)
 {
     if (!m_shownBefore) {
         m_shownBefore = true;
+        prepareFirstShow();
         if (m_placement == FirstPlacement::DesignedPosition) {
             move(m_designedPosition);
         } else if (const QScreen* s = screen()) {

@@ -33,6 +33,10 @@ public:
     QWidget* clientArea() const { return m_clientArea; }
 
 protected:
+    // Work that only matters once the window is seen (measuring texts,
+    // filling long lists) runs here, once, instead of at program start.
+    virtual void prepareFirstShow() {}
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

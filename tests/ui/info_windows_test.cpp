@@ -104,6 +104,8 @@ private slots:
 
     void aboutWindowTexts()
     {
+        // The texts are fitted to their boxes when the window is first shown.
+        QVERIFY(whileModal(Form2, [&] { action("infosberPropeller1")->trigger(); }, [] { Form2->close(); }));
         const Rect table[] = {
             {"Label1", {104, 16, 247, 13}},  {"Label2", {128, 32, 171, 13}},  {"Label5", {144, 72, 151, 13}},
             {"Label6", {96, 96, 220, 13}},   {"Label7", {88, 112, 261, 13}},  {"Label8", {56, 128, 326, 13}},

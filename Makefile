@@ -6,7 +6,7 @@ FUZZ_SMOKE_SECONDS ?= 45
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS := number_text alignment calculation
 
-.PHONY: deps configure build run test test-sanitize fuzz-build fuzz-smoke fuzz bench package clean
+.PHONY: deps configure build run test test-sanitize fuzz-build fuzz-smoke fuzz bench package package-check clean
 
 deps:
 	scripts/install-deps
@@ -53,6 +53,9 @@ bench: build
 # A Debian package of the program, in build/.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+package-check: package
+	tests/package/check-package.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz

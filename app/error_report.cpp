@@ -30,7 +30,7 @@ void SetUpApplication(QApplication& application)
     application.setProperty("productName", QStringLiteral("VELKARO"));
     application.setProperty("productVersion", QStringLiteral(VELKARO_PRODUCT_VERSION));
     application.setProperty("comments", QStringLiteral("FreeWare"));
-    application.setDesktopFileName(QStringLiteral("velkaro"));
+    application.setDesktopFileName(QStringLiteral("example.velkaro.Velkaro"));
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/velkaro.png")));
     ui::InstallFontSubstitutes();
     ui::SetErrorReporter([](const std::string& message) { ShowErrorReport(QString::fromStdString(message)); });

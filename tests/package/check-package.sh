@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Unpacks the .deb that `make package` built into a scratch root, checks what
+# it installs and what it depends on, and starts the packaged program offscreen.
+#   tests/package/check-package.sh [BUILD_DIR]
+set -euo pipefail
+build=${1:-build}
+deb=$(ls "$build"/velkaro_*.deb | head -n 1)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+echo "checking $deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libjpeg62-turbo fonts-liberation2 qt6-qpa-plugins; do
+  grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
+done
+[ "$(dpkg-deb -f "$deb" Version)" = "1.2" ] || { echo "wrong version"; exit 1; }
+
+dpkg -x "$deb" "$root"
+for file in usr/bin/velkaro \
+            usr/share/applications/example.velkaro.Velkaro.desktop \
+            usr/share/metainfo/example.velkaro.Velkaro.metainfo.xml \
+            usr/share/icons/hicolor/48x48/apps/velkaro.png \
+            usr/share/icons/hicolor/256x256/apps/velkaro.png; do
+  [ -f "$root/$file" ] || { echo "missing $file"; exit 1; }
+done
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$root/usr/share/metainfo/example.velkaro.Velkaro.metainfo.xml"
+fi
+
+# The packaged binary starts, shows its window and quits by itself.
+XDG_RUNTIME_DIR=$root QT_QPA_PLATFORM=offscreen VELKARO_QUIT_AFTER_SHOW=1 timeout 30 "$root/usr/bin/velkaro"
+echo "package check passed"

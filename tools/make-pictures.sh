@@ -78,3 +78,6 @@ icon() {
 for size in 16 32 48 64 128 256; do icon "$size"; done
 # The window icon the program carries; the installed icons cover the other sizes.
 cp "$out/icons/velkaro-64.png" "$out/icons/velkaro.png"
+# The Windows build's executable icon.
+convert "$out/icons/velkaro-16.png" "$out/icons/velkaro-32.png" "$out/icons/velkaro-48.png" \
+  "$out/icons/velkaro-256.png" "$out/icons/velkaro.ico"

@@ -22,13 +22,7 @@ const SecondaryWindow::Frame kFrame = {
     false,
 };
 
-struct Text {
-    const char* name;
-    QRect rect;
-    const char* text;
-};
-
-const Text kLabels[] = {
+const SecondaryWindow::LabelText kLabels[] = {
     {"Label1", {104, 16, 247, 13}, "this tool calculates the theoretical speed without slip!"},
     {"Label2", {128, 32, 171, 13}, "you can set slip to 10 % for example."},
     {"Label5", {144, 72, 151, 13}, "you have to enter some values :"},
@@ -54,11 +48,7 @@ TForm2::TForm2(QWidget* parent) : SecondaryWindow(kFrame, parent)
 {
     setObjectName(QStringLiteral("Form2"));
     QWidget* client = clientArea();
-    for (const Text& t : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(t.text), client);
-        label->setObjectName(QString::fromLatin1(t.name));
-        label->setGeometry(t.rect);
-    }
+    addLabels(kLabels);
     auto* warning = client->findChild<QLabel*>(QStringLiteral("Label20"));
     QPalette red = warning->palette();
     red.setColor(QPalette::WindowText, Qt::red);
@@ -69,14 +59,6 @@ TForm2::TForm2(QWidget* parent) : SecondaryWindow(kFrame, parent)
     button->setGeometry(kButton1Rect);
     button->setFont(MsSansSerif(32));
     connect(button, &QPushButton::clicked, this, &TForm2::Button1Click);
-}
-
-void TForm2::prepareFirstShow()
-{
-    QList<QWidget*> labels;
-    for (const Text& t : kLabels)
-        labels << clientArea()->findChild<QWidget*>(QString::fromLatin1(t.name));
-    FitTextsToBoxes(labels);
 }
 
 void TForm2::Button1Click() { (Form2 ? Form2 : this)->close(); }

@@ -11,9 +11,6 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
 
     void Button1Click();
-
-protected:
-    void prepareFirstShow() override;
 };
 
 }  // namespace velkaro::ui

@@ -20,13 +20,7 @@ const SecondaryWindow::Frame kFrame = {
     false,
 };
 
-struct Text {
-    const char* name;
-    QRect rect;
-    const char* text;
-};
-
-const Text kLabels[] = {
+const SecondaryWindow::LabelText kLabels[] = {
     {"Label1", {0, 7, 119, 13}, "05.02.2006 - First release"},
     {"Label2", {0, 33, 206, 13}, "09.10.2006 - some improvements integrated"},
     {"Label3", {0, 46, 153, 13}, "( Propeller-Cup is now available )"},
@@ -43,26 +37,12 @@ TForm5::TForm5(QWidget* parent) : SecondaryWindow(kFrame, parent)
 {
     setObjectName(QStringLiteral("Form5"));
     setFont(MsSansSerif(10));
-    QWidget* client = clientArea();
-    client->setFont(MsSansSerif(10));
-    for (const Text& t : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(t.text), client);
-        label->setObjectName(QString::fromLatin1(t.name));
-        label->setGeometry(t.rect);
-    }
-    auto* button = new QPushButton(QStringLiteral("close"), client);
+    addLabels(kLabels);
+    auto* button = new QPushButton(QStringLiteral("close"), clientArea());
     button->setObjectName(QStringLiteral("Button1"));
     button->setGeometry(kButton1Rect);
     button->setFont(MsSansSerif(16));
     connect(button, &QPushButton::clicked, this, &TForm5::Button1Click);
-}
-
-void TForm5::prepareFirstShow()
-{
-    QList<QWidget*> labels;
-    for (const Text& t : kLabels)
-        labels << clientArea()->findChild<QWidget*>(QString::fromLatin1(t.name));
-    FitTextsToBoxes(labels);
 }
 
 void TForm5::Button1Click() { (Form5 ? Form5 : this)->close(); }

@@ -11,9 +11,6 @@ public:
     explicit TForm5(QWidget* parent = nullptr);
 
     void Button1Click();
-
-protected:
-    void prepareFirstShow() override;
 };
 
 }  // namespace velkaro::ui

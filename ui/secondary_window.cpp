@@ -1,5 +1,6 @@
 #include "secondary_window.h"
 
+#include <QLabel>
 #include <QScreen>
 
 #include "look.h"
@@ -25,12 +26,23 @@ SecondaryWindow::SecondaryWindow(const Frame& frame, QWidget* parent)
                               frame.clientSize.height() - 2 * frame.innerBorder);
 }
 
+void SecondaryWindow::addLabels(std::span<const LabelText> labels)
+{
+    for (const LabelText& t : labels) {
+        auto* label = new QLabel(QString::fromUtf8(t.text), m_clientArea);
+        label->setObjectName(QString::fromLatin1(t.name));
+        label->setGeometry(t.rect);
+        m_labels << label;
+    }
+}
+
 void SecondaryWindow::showModally() { exec(); }
 
 void SecondaryWindow::showEvent(QShowEvent* event)
 {
     if (!m_shownBefore) {
         m_shownBefore = true;
+        FitTextsToBoxes(m_labels);
         prepareFirstShow();
         if (m_placement == FirstPlacement::DesignedPosition) {
             move(m_designedPosition);

@@ -3,7 +3,10 @@
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
+
+#include <span>
 
 namespace velkaro::ui {
 
@@ -32,6 +35,16 @@ public:
     // Controls are laid out in here, inside the inner border.
     QWidget* clientArea() const { return m_clientArea; }
 
+    // A fixed text of the window, designed in the Windows font.
+    struct LabelText {
+        const char* name;
+        QRect rect;
+        const char* text;
+    };
+    // Adds the labels to the client area; their texts are fitted to their
+    // boxes when the window is first shown.
+    void addLabels(std::span<const LabelText> labels);
+
 protected:
     // Work that only matters once the window is seen (measuring texts,
     // filling long lists) runs here, once, instead of at program start.
@@ -47,6 +60,7 @@ private:
     QWidget* m_clientArea = nullptr;
     // Focused when the window was last closed; it gets the focus back.
     QPointer<QWidget> m_lastFocus;
+    QList<QWidget*> m_labels;
 };
 
 // Title bar with a system menu and no buttons at all: such windows close

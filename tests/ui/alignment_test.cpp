@@ -22,13 +22,7 @@ private:
     QLabel* box(const char* name) { return Form1->findChild<QLabel*>(QString::fromLatin1(name)); }
     void trigger(const char* name) { Form1->findChild<QAction*>(QString::fromLatin1(name))->trigger(); }
 
-    QStringList fields()
-    {
-        QStringList texts;
-        for (int i = 1; i <= 5; ++i)
-            texts << edit(i)->text();
-        return texts;
-    }
+    QStringList fields() { return velkaro::testing_support::AlignmentFields(Form1); }
     void setFields(const QStringList& texts)
     {
         for (int i = 1; i <= 5; ++i)

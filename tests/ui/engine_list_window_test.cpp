@@ -8,6 +8,7 @@
 #include "engine_list_window.h"
 #include "error_report.h"
 #include "main_window.h"
+#include "modal_answerer.h"
 #include "window_set.h"
 
 class EngineListWindowTest : public QObject {
@@ -21,14 +22,11 @@ private:
     // closes it with `closer`. Returns whether the list was shown modally.
     bool openEngineList(const std::function<void()>& whileOpen, const std::function<void()>& closer)
     {
-        bool sawModal = false;
-        QTimer::singleShot(0, this, [&] {
-            sawModal = QApplication::activeModalWidget() == Form6 && Form6->isVisible();
-            whileOpen();
-            closer();
-        });
-        QTest::mouseClick(mainButton(), Qt::LeftButton);
-        return sawModal && !Form6->isVisible();
+        return velkaro::testing_support::RunWhileModal(
+            Form6, [this] { QTest::mouseClick(mainButton(), Qt::LeftButton); }, [&] {
+                whileOpen();
+                closer();
+            });
     }
 
 private slots:

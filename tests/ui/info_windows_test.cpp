@@ -10,6 +10,7 @@
 #include "error_report.h"
 #include "history_window.h"
 #include "main_window.h"
+#include "modal_answerer.h"
 #include "picture_box.h"
 #include "pictures_window.h"
 #include "propeller_info_window.h"
@@ -37,17 +38,9 @@ private:
         return w->template findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    // Runs `open`, and once `window` is the active modal one runs `whileOpen`.
-    // Returns whether it was modal and is closed again afterwards.
     bool whileModal(QWidget* window, const std::function<void()>& open, const std::function<void()>& whileOpen)
     {
-        bool modal = false;
-        QTimer::singleShot(0, this, [&] {
-            modal = QApplication::activeModalWidget() == window && window->isVisible();
-            whileOpen();
-        });
-        open();
-        return modal && !window->isVisible();
+        return velkaro::testing_support::RunWhileModal(window, open, whileOpen);
     }
 
     void checkGeometry(QWidget* window, std::initializer_list<Rect> table)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -88,5 +89,32 @@ private:
     QStringList m_otherWindows;
     int m_fileDialogsSeen = 0;
 };
+
+}  // namespace velkaro::testing_support
+
+namespace velkaro::testing_support {
+
+// Runs `open`, which shows `window` modally; once it is up, runs `whileOpen`,
+// which must close it again. True when the window was the active modal one
+// and is hidden afterwards.
+inline bool RunWhileModal(QWidget* window, const std::function<void()>& open, const std::function<void()>& whileOpen)
+{
+    bool modal = false;
+    QTimer::singleShot(0, window, [&] {
+        modal = QApplication::activeModalWidget() == window && window->isVisible();
+        whileOpen();
+    });
+    open();
+    return modal && !window->isVisible();
+}
+
+// The texts of the fields Edit1 to Edit5 of the main window, in that order.
+inline QStringList AlignmentFields(QWidget* mainWindow)
+{
+    QStringList texts;
+    for (int i = 1; i <= 5; ++i)
+        texts << mainWindow->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(i))->text();
+    return texts;
+}
 
 }  // namespace velkaro::testing_support

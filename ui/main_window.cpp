@@ -93,9 +93,18 @@ QLabel* AddLabel(QWidget* parent, const char* name, const char* text, int pixelS
     return label;
 }
 
+// A result box is announced by the name of its unit; the number it shows goes
+// into the description, so a screen reader says both.
+void ShowResult(QLabel* box, const QString& text)
+{
+    box->setText(text);
+    box->setAccessibleDescription(text);
+}
+
 QLabel* AddResultBox(QWidget* parent, const char* name)
 {
-    auto* box = new QLabel(QStringLiteral("0"), parent);
+    auto* box = new QLabel(parent);
+    ShowResult(box, QStringLiteral("0"));
     box->setObjectName(QString::fromLatin1(name));
     box->setFont(MsSansSerif(23));
     box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -337,9 +346,9 @@ void TForm1::SpeedmitohneSchlupf1Click()
     Edit2->setText(QString::fromStdString(outcome.fields.slipPercent));
     if (outcome.failure)
         throw *outcome.failure;
-    StaticText1->setText(QString::fromStdString(outcome.captions->kmh));
-    StaticText2->setText(QString::fromStdString(outcome.captions->mph));
-    StaticText3->setText(QString::fromStdString(outcome.captions->knots));
+    ShowResult(StaticText1, QString::fromStdString(outcome.captions->kmh));
+    ShowResult(StaticText2, QString::fromStdString(outcome.captions->mph));
+    ShowResult(StaticText3, QString::fromStdString(outcome.captions->knots));
 }
 
 void TForm1::Schlupf1Click()
@@ -350,7 +359,7 @@ void TForm1::Schlupf1Click()
     if (outcome.failure)
         throw *outcome.failure;
     Edit5->setText(QString::fromStdString(*outcome.measuredSpeed));
-    StaticText5->setText(QString::fromStdString(*outcome.slipCaption));
+    ShowResult(StaticText5, QString::fromStdString(*outcome.slipCaption));
 }
 
 void TForm1::Laden1Click() { LoadAlignment(this); }

@@ -58,7 +58,11 @@ void WriteAlignmentFile(const std::filesystem::path& path, const AlignmentRecord
     const std::filesystem::path temporary = TemporarySibling(path);
 
     // "x": never reuse or follow an existing file under the temporary name.
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(temporary.c_str(), L"wbx");
+#else
+    std::FILE* file = std::fopen(temporary.c_str(), "wbx");
+#endif
     if (!file)
         CannotCreate(path);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && FlushToDisk(file);

@@ -456,6 +456,11 @@ private slots:
         for (const auto& row : table)
             QCOMPARE(Form1->findChild<QWidget*>(QString::fromLatin1(row.control))->accessibleName(),
                      QString::fromLatin1(row.name));
+        // The number in a result box is read out with its name.
+        typeSpeedFields("21", "1,87", "5500", "10");
+        action("SpeedmitohneSchlupf1")->trigger();
+        QCOMPARE(box("StaticText1")->accessibleDescription(), QStringLiteral("84,72"));
+        QCOMPARE(box("StaticText5")->accessibleDescription(), QStringLiteral("0"));
     }
 
     void localeChangeSwitchesTheSeparator()

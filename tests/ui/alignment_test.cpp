@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include "error_report.h"
 #include "main_window.h"
 #include "modal_answerer.h"
@@ -196,6 +200,31 @@ private slots:
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1.").arg(path));
         QCOMPARE(bytes(existing), m_example33);
+    }
+
+    // A save that breaks off while writing reports the failure and leaves the
+    // file it would have replaced as it was. The file size limit makes the
+    // write fail even when the tests run as root.
+    void failedSaveKeepsTheTargetIntact()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("target.pmd"));
+        writeBytes(path, m_example33);
+        setFields({"12345678901234567890", "2", "3", "4", "5"});
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved;
+        tight.rlim_cur = 10;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        const auto boxes = run("Speichern1", {choose(path)});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1.").arg(path));
+        QCOMPARE(bytes(path), m_example33);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("target")).size(), 1);
     }
 
     void damagedFilesChangeNoField_data()

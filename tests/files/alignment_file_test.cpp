@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include <sys/resource.h>
-
+#include "file_size_limit.h"
 #include "velkaro/files/alignment_file.h"
 
 namespace {
@@ -89,20 +87,16 @@ TEST_F(AlignmentFileTest, FailedWriteLeavesTheOldFileIntact)
     const std::string old = "old contents that must survive";
     Put(file, old);
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = saved;
-    tight.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
     bool failed = false;
-    try {
-        WriteAlignmentFile(file, m_example);
-    } catch (const FileError& e) {
-        failed = std::string(e.what()) == "Cannot create file " + file.string();
+    {
+        const velkaro::testing_support::FileSizeLimit limit(10);
+        ASSERT_TRUE(limit.active());
+        try {
+            WriteAlignmentFile(file, m_example);
+        } catch (const FileError& e) {
+            failed = std::string(e.what()) == "Cannot create file " + file.string();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(Contents(file), old);

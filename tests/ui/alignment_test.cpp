@@ -7,11 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
-
 #include "error_report.h"
+#include "file_size_limit.h"
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "window_set.h"
@@ -211,15 +208,12 @@ private slots:
         writeBytes(path, m_example33);
         setFields({"12345678901234567890", "2", "3", "4", "5"});
 
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tight = saved;
-        tight.rlim_cur = 10;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
-        const auto boxes = run("Speichern1", {choose(path)});
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        std::vector<velkaro::testing_support::ShownBox> boxes;
+        {
+            const velkaro::testing_support::FileSizeLimit limit(10);
+            QVERIFY(limit.active());
+            boxes = run("Speichern1", {choose(path)});
+        }
 
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1.").arg(path));

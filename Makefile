@@ -6,7 +6,11 @@ FUZZ_SMOKE_SECONDS ?= 45
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS := number_text alignment calculation
 
-.PHONY: deps configure build run test test-sanitize fuzz-build fuzz-smoke fuzz bench package package-check clean
+# Seeds and length of the long random sessions of `make soak`.
+SOAK_SEEDS ?= 1 2 3 4
+SOAK_STEPS ?= 5000
+
+.PHONY: deps configure build build-app run test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
 
 deps:
 	scripts/install-deps
@@ -17,7 +21,11 @@ configure: deps
 build: configure
 	cmake --build --preset dev -j $(JOBS)
 
-run: build
+# The program alone: its tests are built by `make test`.
+build-app: configure
+	cmake --build --preset dev -j $(JOBS) --target velkaro
+
+run: build-app
 	$(BUILD_DIR)/app/velkaro
 
 test: build
@@ -45,6 +53,11 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	$(foreach t,$(FUZZ_TARGETS),$(call run-fuzzer,$(t),$(FUZZ_SECONDS)) &&) true
+
+# Long random sessions on the real main window, one per seed.
+soak: build
+	$(foreach s,$(SOAK_SEEDS),VELKARO_SESSION_SEED=$(s) VELKARO_SESSION_STEPS=$(SOAK_STEPS) \
+	  $(BUILD_DIR)/tests/ui/random_session_test -silent &&) true
 
 # Start-up against a bare Qt window: wall time, peak memory, instructions.
 bench: build

@@ -12,6 +12,7 @@
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "window_set.h"
+#include "window_test.h"
 
 using velkaro::testing_support::ModalAnswerer;
 
@@ -77,7 +78,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        velkaro::app::SetUpApplication(*qApp);
+        velkaro::testing_support::StartWindowTest(*qApp);
     }
 
     void init()
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AlignmentTest)
+VELKARO_WINDOW_TEST_MAIN(AlignmentTest)
 #include "alignment_test.moc"

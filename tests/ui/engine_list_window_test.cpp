@@ -10,6 +10,7 @@
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "window_set.h"
+#include "window_test.h"
 
 class EngineListWindowTest : public QObject {
     Q_OBJECT
@@ -32,7 +33,7 @@ private:
 private slots:
     void initTestCase()
     {
-        velkaro::app::SetUpApplication(*qApp);
+        velkaro::testing_support::StartWindowTest(*qApp);
         velkaro::ui::CreateWindowSet();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EngineListWindowTest)
+VELKARO_WINDOW_TEST_MAIN(EngineListWindowTest)
 #include "engine_list_window_test.moc"

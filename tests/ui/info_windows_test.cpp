@@ -15,6 +15,7 @@
 #include "pictures_window.h"
 #include "propeller_info_window.h"
 #include "window_set.h"
+#include "window_test.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ private:
 private slots:
     void initTestCase()
     {
-        velkaro::app::SetUpApplication(*qApp);
+        velkaro::testing_support::StartWindowTest(*qApp);
         velkaro::ui::CreateWindowSet();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -301,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InfoWindowsTest)
+VELKARO_WINDOW_TEST_MAIN(InfoWindowsTest)
 #include "info_windows_test.moc"

@@ -15,6 +15,7 @@
 #include "modal_answerer.h"
 #include "picture_box.h"
 #include "window_set.h"
+#include "window_test.h"
 
 using velkaro::testing_support::ModalAnswerer;
 
@@ -55,7 +56,7 @@ private:
     QStringList captions() { return {box("StaticText1")->text(), box("StaticText2")->text(), box("StaticText3")->text()}; }
 
 private slots:
-    void initTestCase() { velkaro::app::SetUpApplication(*qApp); }
+    void initTestCase() { velkaro::testing_support::StartWindowTest(*qApp); }
 
     void init()
     {
@@ -483,5 +484,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+VELKARO_WINDOW_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

@@ -14,17 +14,23 @@
 #include "modal_answerer.h"
 #include "velkaro/core/number_text.h"
 #include "window_set.h"
+#include "window_test.h"
 
 using velkaro::testing_support::ModalAnswerer;
 
-// A long session of random typing and commands on the real main window, with
+// A session of random typing and commands on the real main window, with
 // every box answered automatically. After each step the result boxes must
 // still hold numbers, and a saved alignment must load back unchanged.
+// `make test` runs a short session that still takes every kind of step many
+// times; `make soak` runs long ones with other seeds
+// (VELKARO_SESSION_STEPS, VELKARO_SESSION_SEED).
 class RandomSessionTest : public QObject {
     Q_OBJECT
 
 private:
-    std::mt19937 m_random{20261215};
+    std::mt19937 m_random{qEnvironmentVariableIsSet("VELKARO_SESSION_SEED")
+                              ? static_cast<std::mt19937::result_type>(qEnvironmentVariableIntValue("VELKARO_SESSION_SEED"))
+                              : 20261215u};
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
@@ -56,13 +62,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { velkaro::app::SetUpApplication(*qApp); }
+    void initTestCase() { velkaro::testing_support::StartWindowTest(*qApp); }
 
     void session()
     {
         const int steps = qEnvironmentVariableIsSet("VELKARO_SESSION_STEPS")
                               ? qEnvironmentVariableIntValue("VELKARO_SESSION_STEPS")
-                              : 3000;
+                              : 400;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("session.pmd"));
@@ -77,13 +83,20 @@ private slots:
         std::array<char, 4> writtenWith = {',', ',', ',', ','};
         ModalAnswerer answerer;
         int commands = 0;
+        // How often each kind of step ran: typing, Calculate new, Calculate
+        // slip, the cup box, a locale switch, save-scramble-load.
+        std::array<int, 6> kinds{};
 
         for (int step = 0; step < steps; ++step) {
             std::array<QString, 4> before;
             for (std::size_t b = 0; b < boxes.size(); ++b)
                 before[b] = box(boxes[b])->text();
 
-            switch (pick(8)) {
+            // Typing and saving are drawn twice as often as the others.
+            constexpr std::size_t kKindOfDraw[8] = {0, 0, 1, 2, 3, 4, 5, 5};
+            const int kind = pick(8);
+            ++kinds[kKindOfDraw[kind]];
+            switch (kind) {
             case 0:
             case 1:
                 edit(1 + pick(5))->setText(randomText());
@@ -130,6 +143,9 @@ private slots:
         }
         qInfo("%d steps, %d commands, %zu boxes answered", steps, commands, answerer.boxes().size());
         QVERIFY(answerer.boxes().size() > 0);
+        // A short session is only worth running if it still does everything.
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            QVERIFY2(kinds[k] >= steps / 40, qPrintable(QStringLiteral("step kind %1 ran %2 times").arg(k).arg(kinds[k])));
         for (const auto& shown : answerer.boxes()) {
             const bool known = shown.title == QLatin1String("Warning") ||
                                shown.text == QLatin1String("Floating point division by zero.") ||
@@ -142,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RandomSessionTest)
+VELKARO_WINDOW_TEST_MAIN(RandomSessionTest)
 #include "random_session_test.moc"

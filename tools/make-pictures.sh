@@ -29,7 +29,8 @@ convert -size 650x392 gradient:'#3b7fd0'-'#bfe3ff' \
 
 # A propeller seen from the side, 250 x 350, with the rake and the vent hole
 # marked in red and captioned in German. The window cuts 14 rows off the top
-# and 15 off the bottom, so the captions keep clear of them.
+# and 15 off the bottom, so the captions keep clear of them; the rake caption
+# ends left of the upright arrow and above the hub, so nothing drawn covers it.
 convert -size 250x350 xc:'#e9e6df' \
   -fill '#8a8f96' -stroke '#3d4147' -strokewidth 2 \
   -draw "rectangle 105,40 145,320" \
@@ -42,12 +43,12 @@ convert -size 250x350 xc:'#e9e6df' \
   -fill '#d01010' -draw "polygon 231,42 241,42 236,28" \
   -draw "line 60,312 118,258" -draw "polygon 112,256 122,264 124,250" \
   -stroke none -fill '#d01010' -font "$font" -pointsize 16 \
-  -annotate +120+34 'Rake (Neigung)' \
+  -annotate +104+32 'Rake (Neigung)' \
   -annotate +8+328 'Ventilationsloch' \
   "${jpeg[@]}" "$out/pictures/propeller_rake.jpg"
 
-# Close-ups of a cupped trailing edge with yellow arrows and the word CUP.
-# Arguments: size, blade outline, lip curve, arrow line, arrow head, text
+# Close-ups of a cupped trailing edge with yellow arrows and the word CUP;
+# each arrow starts above its caption, clear of the letters. Arguments: size, blade outline, lip curve, arrow line, arrow head, text
 # position, text size, output name.
 cup() {
   local size=$1 blade=$2 lip=$3 arrow=$4 head=$5 at=$6 points=$7 name=$8
@@ -60,9 +61,9 @@ cup() {
     "${jpeg[@]}" "$out/pictures/$name"
 }
 cup 450x450 "M 0,60 C 200,40 380,140 430,330 L 430,450 L 0,450 Z" "M 330,170 C 380,230 420,280 430,330" \
-  "110,380 300,230" "285,220 312,250 318,214" "+60+430" 72 cup_closeup.jpg
+  "130,362 300,230" "285,220 312,250 318,214" "+60+430" 72 cup_closeup.jpg
 cup 500x315 "M 0,40 C 220,20 420,90 490,230 L 490,315 L 0,315 Z" "M 380,110 C 430,150 470,190 490,230" \
-  "90,270 330,165" "315,152 338,182 352,150" "+40+300" 60 cup_edge.jpg
+  "112,246 330,165" "315,152 338,182 352,150" "+40+300" 60 cup_edge.jpg
 
 # Program icon: a three-blade propeller on a sea-blue disc.
 icon() {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Starts the program on a private X server and saves what the screen shows:
-#   tools/screenshot.sh OUTPUT.png [xdotool keys to type first...]
+#   tools/screenshot.sh OUTPUT.png [xdotool commands to run first...]
+# e.g. tools/screenshot.sh about.png "key alt+m" "key a"
+# VELKARO_SCREEN sets the screen size (2560x2048 for QT_SCALE_FACTOR=2).
 # Needs xvfb, imagemagick and xdotool.
 set -euo pipefail
 out=$1; shift
 binary=${VELKARO_BINARY:-"$(dirname "$0")/../build/app/velkaro"}
 display=:${VELKARO_DISPLAY:-97}
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${VELKARO_SCREEN:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
 sleep 1

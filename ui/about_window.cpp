@@ -50,14 +50,13 @@ TForm2::TForm2(QWidget* parent) : SecondaryWindow(kFrame, parent)
     QWidget* client = clientArea();
     addLabels(kLabels);
     auto* warning = client->findChild<QLabel*>(QStringLiteral("Label20"));
-    QPalette red = warning->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    warning->setPalette(red);
+    SetFixedColours(warning, kButtonFaceColour, kWarningTextColour);
 
     auto* button = new QPushButton(QStringLiteral("Close"), client);
     button->setObjectName(QStringLiteral("Button1"));
     button->setGeometry(kButton1Rect);
     button->setFont(MsSansSerif(32));
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "look.h"
+#include "text_box.h"
 #include "window_set.h"
 
 namespace velkaro::ui {
@@ -57,7 +58,7 @@ TForm6::TForm6(QWidget* parent) : SecondaryWindow(kFrame, parent)
     // Resizing the window must move or stretch nothing.
     client->setFixedSize(kFrame.clientSize);
 
-    auto* title = new QLabel(QStringLiteral("OUTBOARDS"), client);
+    auto* title = new TextBox(QStringLiteral("OUTBOARDS"), client);
     title->setObjectName(QStringLiteral("Label1"));
     title->setFont(MsSansSerif(16));
 
@@ -75,6 +76,7 @@ TForm6::TForm6(QWidget* parent) : SecondaryWindow(kFrame, parent)
 
     auto* close = new QPushButton(QStringLiteral("close"), client);
     close->setObjectName(QStringLiteral("Button1"));
+    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &TForm6::Button1Click);
 
     ApplyPlacements(client, kPlacements);

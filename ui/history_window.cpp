@@ -42,6 +42,7 @@ TForm5::TForm5(QWidget* parent) : SecondaryWindow(kFrame, parent)
     button->setObjectName(QStringLiteral("Button1"));
     button->setGeometry(kButton1Rect);
     button->setFont(MsSansSerif(16));
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, &TForm5::Button1Click);
 }
 

@@ -45,11 +45,24 @@ QFont Arial(int pixelSize)
     return font;
 }
 
-void SetBackground(QWidget* widget, QRgb colour)
+void UseSystemBackground(QWidget* widget, QPalette::ColorRole role)
+{
+    widget->setBackgroundRole(role);
+    widget->setAutoFillBackground(true);
+}
+
+void SetFixedColours(QWidget* widget, QRgb background, QRgb text)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(colour));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, QColor::fromRgb(background));
+        palette.setColor(group, QPalette::WindowText, QColor::fromRgb(text));
+    }
     widget->setPalette(palette);
+    // Children otherwise take their parent's background role, and the
+    // colours set here would never be drawn.
+    widget->setBackgroundRole(QPalette::Window);
+    widget->setForegroundRole(QPalette::WindowText);
     widget->setAutoFillBackground(true);
 }
 
@@ -61,7 +74,22 @@ void ApplyPlacements(QWidget* form, std::initializer_list<Placement> placements)
     }
 }
 
-
+int StretchToFit(const QFont& font, const QString& text, int width)
+{
+    const int needed = QFontMetrics(font).horizontalAdvance(text);
+    if (needed <= width || width <= 0)
+        return kNoStretch;
+    // Start from the proportional guess and narrow until hinting agrees.
+    constexpr int kNarrowest = 50;
+    int stretch = std::max(kNarrowest, kNoStretch * width / needed);
+    for (; stretch > kNarrowest; --stretch) {
+        QFont condensed = font;
+        condensed.setStretch(stretch);
+        if (QFontMetrics(condensed).horizontalAdvance(text) <= width)
+            break;
+    }
+    return stretch;
+}
 
 namespace {
 
@@ -93,12 +121,9 @@ void FitTextsToBoxes(const QList<QWidget*>& controls)
     std::map<int, int> stretchForSize;
     std::vector<QWidget*> tooWide;
     for (QWidget* control : controls) {
-        const int available = AvailableTextWidth(control);
-        const int needed = QFontMetrics(control->font()).horizontalAdvance(TextOf(control));
-        if (needed <= available || available <= 0)
+        const int stretch = StretchToFit(control->font(), TextOf(control), AvailableTextWidth(control));
+        if (stretch == kNoStretch)
             continue;
-        // Whole percent, rounded down so the text surely fits.
-        const int stretch = std::max(50, 100 * available / needed);
         auto [it, inserted] = stretchForSize.emplace(control->font().pixelSize(), stretch);
         if (!inserted)
             it->second = std::min(it->second, stretch);

@@ -22,12 +22,14 @@
 #include "alignment_commands.h"
 #include "command_guard.h"
 #include "engine_list_window.h"
+#include "form_keys.h"
 #include "history_window.h"
 #include "look.h"
 #include "picture_box.h"
 #include "platform/message_box.h"
 #include "propeller_info_window.h"
 #include "secondary_window.h"
+#include "text_box.h"
 #include "window_set.h"
 
 namespace velkaro::ui {
@@ -86,31 +88,18 @@ constexpr AccessibleName kAccessibleNames[] = {
 
 QLabel* AddLabel(QWidget* parent, const char* name, const char* text, int pixelSize)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new TextBox(QString::fromUtf8(text), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(MsSansSerif(pixelSize));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-// A result box is announced by the name of its unit; the number it shows goes
-// into the description, so a screen reader says both.
-void ShowResult(QLabel* box, const QString& text)
+ResultBox* AddResultBox(QWidget* parent, const char* name)
 {
-    box->setText(text);
-    box->setAccessibleDescription(text);
-}
-
-QLabel* AddResultBox(QWidget* parent, const char* name)
-{
-    auto* box = new QLabel(parent);
-    ShowResult(box, QStringLiteral("0"));
+    auto* box = new ResultBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setFont(MsSansSerif(23));
-    box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    box->setLineWidth(2);
-    SetBackground(box, kSkyBlueColour);
+    box->showNumber(QStringLiteral("0"));
     return box;
 }
 
@@ -123,10 +112,10 @@ QLineEdit* AddEdit(QWidget* parent, const char* name)
 }
 
 // A label that reports a left click, like a link.
-class LinkLabel : public QLabel {
+class LinkLabel : public TextBox {
 public:
     LinkLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
-        : QLabel(text, parent), m_onClick(std::move(onClick))
+        : TextBox(text, parent), m_onClick(std::move(onClick))
     {
     }
 
@@ -162,7 +151,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
     client->setFixedSize(kClientWidth, kClientHeight);
-    SetBackground(client, kActiveBorderColour);
+    UseSystemBackground(client, kActiveBorderRole);
     setCentralWidget(client);
 
     auto* inner = new QWidget(client);
@@ -196,10 +185,7 @@ void TForm1::createControls(QWidget* client)
     StaticText4->setFrameStyle(QFrame::Panel | QFrame::Raised);
     StaticText4->setLineWidth(1);
     StaticText4->setAlignment(Qt::AlignCenter);
-    QPalette linkPalette = StaticText4->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::yellow);
-    StaticText4->setPalette(linkPalette);
-    SetBackground(StaticText4, kMenuTextColour);
+    SetFixedColours(StaticText4, kLinkBackgroundColour, kLinkTextColour);
     const QFontMetrics metrics(linkFont);
     StaticText4->setGeometry(kLinkLeft, kLinkTop, metrics.horizontalAdvance(makerAddressShown()) + kLinkPadding,
                              metrics.height() + kLinkPadding);
@@ -234,7 +220,7 @@ void TForm1::createControls(QWidget* client)
     AddLabel(client, "Label12", "mph", 16);
     Button1 = new QPushButton(QStringLiteral("Engine-database"), client);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
+    Button1->setAutoDefault(false);  // Return is handled by HandleFormKey
     connect(Button1, &QPushButton::clicked, this, [this] { GuardCommand([this] { Button1Click(); }); });
     StaticText3 = AddResultBox(client, "StaticText3");
     AddLabel(client, "Label11", "Knots", 16);
@@ -316,6 +302,16 @@ void TForm1::showEvent(QShowEvent* event)
         Edit1->selectAll();
     }
     QMainWindow::showEvent(event);
+    // A window manager activates a starting program's window; without one
+    // (a bare X server) the window would never take the keyboard.
+    if (!isActiveWindow())
+        activateWindow();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    if (!HandleFormKey(this, event))
+        QMainWindow::keyPressEvent(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -346,9 +342,9 @@ void TForm1::SpeedmitohneSchlupf1Click()
     Edit2->setText(QString::fromStdString(outcome.fields.slipPercent));
     if (outcome.failure)
         throw *outcome.failure;
-    ShowResult(StaticText1, QString::fromStdString(outcome.captions->kmh));
-    ShowResult(StaticText2, QString::fromStdString(outcome.captions->mph));
-    ShowResult(StaticText3, QString::fromStdString(outcome.captions->knots));
+    StaticText1->showNumber(QString::fromStdString(outcome.captions->kmh));
+    StaticText2->showNumber(QString::fromStdString(outcome.captions->mph));
+    StaticText3->showNumber(QString::fromStdString(outcome.captions->knots));
 }
 
 void TForm1::Schlupf1Click()
@@ -359,7 +355,7 @@ void TForm1::Schlupf1Click()
     if (outcome.failure)
         throw *outcome.failure;
     Edit5->setText(QString::fromStdString(*outcome.measuredSpeed));
-    ShowResult(StaticText5, QString::fromStdString(*outcome.slipCaption));
+    StaticText5->showNumber(QString::fromStdString(*outcome.slipCaption));
 }
 
 void TForm1::Laden1Click() { LoadAlignment(this); }

@@ -21,6 +21,7 @@ class QPushButton;
 namespace velkaro::ui {
 
 class PictureBox;
+class ResultBox;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -50,6 +51,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -69,10 +71,10 @@ private:
     QLineEdit* Edit4 = nullptr;
     QLineEdit* Edit5 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* StaticText5 = nullptr;
+    ResultBox* StaticText1 = nullptr;
+    ResultBox* StaticText2 = nullptr;
+    ResultBox* StaticText3 = nullptr;
+    ResultBox* StaticText5 = nullptr;
     QPushButton* Button1 = nullptr;
 };
 

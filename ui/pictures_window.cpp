@@ -49,6 +49,7 @@ TForm4::TForm4(QWidget* parent) : SecondaryWindow(kFrame, parent)
     auto* close = new QPushButton(QStringLiteral("Close"), client);
     close->setObjectName(QStringLiteral("Button1"));
     close->setFont(Arial(27));
+    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &TForm4::Button1Click);
 
     ApplyPlacements(client, kPlacements);

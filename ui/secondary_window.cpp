@@ -1,9 +1,11 @@
 #include "secondary_window.h"
 
-#include <QLabel>
+#include <QKeyEvent>
 #include <QScreen>
 
+#include "form_keys.h"
 #include "look.h"
+#include "text_box.h"
 
 namespace velkaro::ui {
 
@@ -13,7 +15,7 @@ SecondaryWindow::SecondaryWindow(const Frame& frame, QWidget* parent)
     setWindowTitle(QString::fromUtf8(frame.caption));
     setFont(MsSansSerif(11));
     setModal(true);
-    SetBackground(this, kButtonFaceColour);
+    UseSystemBackground(this, kButtonFaceRole);
     if (frame.resizable) {
         resize(frame.clientSize);
     } else {
@@ -29,7 +31,7 @@ SecondaryWindow::SecondaryWindow(const Frame& frame, QWidget* parent)
 void SecondaryWindow::addLabels(std::span<const LabelText> labels)
 {
     for (const LabelText& t : labels) {
-        auto* label = new QLabel(QString::fromUtf8(t.text), m_clientArea);
+        auto* label = new TextBox(QString::fromUtf8(t.text), m_clientArea);
         label->setObjectName(QString::fromLatin1(t.name));
         label->setGeometry(t.rect);
         m_labels << label;
@@ -55,6 +57,14 @@ void SecondaryWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_lastFocus)
         m_lastFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void SecondaryWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Not QDialog's keys: it would press its default button on Return from
+    // any control and close the window on Escape.
+    if (!HandleFormKey(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 void SecondaryWindow::hideEvent(QHideEvent* event)

@@ -1,0 +1,220 @@
+// Return, keypad Enter, Escape and Space in every window, with each control
+// that can take the focus: a focused push button is pressed by Return, Enter
+// and Space; nothing else reacts to Return or Enter (no window has a default
+// button), and Escape does nothing (no window has a cancel button).
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "about_window.h"
+#include "engine_list_window.h"
+#include "history_window.h"
+#include "main_window.h"
+#include "modal_answerer.h"
+#include "pictures_window.h"
+#include "propeller_info_window.h"
+#include "window_set.h"
+#include "window_test.h"
+
+namespace {
+
+enum class Effect {
+    Nothing,      // the window stays open and the control as it was
+    ClosesWindow,
+    OpensForm4,
+    OpensForm6,
+    TogglesBox,
+};
+
+QWidget* WindowNamed(const QString& name)
+{
+    for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3),
+                       static_cast<QWidget*>(Form4), static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form6)})
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+QWidget* ControlOf(QWidget* window, const QString& name)
+{
+    for (QWidget* w : window->findChildren<QWidget*>(name))
+        if (w->window() == window)
+            return w;
+    return nullptr;
+}
+
+// What a control holds that a key must not change by accident.
+QString StateOf(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text();
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        return box->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
+    if (auto* list = qobject_cast<QListWidget*>(control))
+        return QString::number(list->currentRow()) + QLatin1Char('/') +
+               QString::number(list->selectedItems().size());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        return memo->toPlainText();
+    return {};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Effect)
+
+class FormKeysTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        velkaro::testing_support::StartWindowTest(*qApp);
+        velkaro::ui::CreateWindowSet();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+
+    void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
+
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(w == Form1 || !w->isVisible(), qPrintable(w->objectName() + " left open"));
+    }
+
+    void key_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Effect>("effect");
+
+        struct Key {
+            const char* name;
+            int key;
+        };
+        const Key returnKey{"Return", Qt::Key_Return}, enter{"Enter", Qt::Key_Enter}, escape{"Escape", Qt::Key_Escape},
+            space{"Space", Qt::Key_Space};
+        struct Row {
+            const char* window;
+            const char* control;
+            Key key;
+            Effect effect;
+        };
+        const Row rows[] = {
+            {"Form1", "Edit1", returnKey, Effect::Nothing},
+            {"Form1", "Edit1", enter, Effect::Nothing},
+            {"Form1", "Edit5", escape, Effect::Nothing},
+            {"Form1", "CheckBox1", returnKey, Effect::Nothing},
+            {"Form1", "CheckBox1", space, Effect::TogglesBox},
+            {"Form1", "Button1", returnKey, Effect::OpensForm6},
+            {"Form1", "Button1", enter, Effect::OpensForm6},
+            {"Form1", "Button1", space, Effect::OpensForm6},
+            {"Form1", "Button1", escape, Effect::Nothing},
+            {"Form2", "Button1", returnKey, Effect::ClosesWindow},
+            {"Form2", "Button1", space, Effect::ClosesWindow},
+            {"Form2", "Button1", escape, Effect::Nothing},
+            {"Form3", "Button1", returnKey, Effect::ClosesWindow},
+            {"Form3", "Button1", enter, Effect::ClosesWindow},
+            {"Form3", "Button1", escape, Effect::Nothing},
+            {"Form3", "ListBox1", returnKey, Effect::Nothing},
+            {"Form3", "ListBox1", enter, Effect::Nothing},
+            {"Form3", "ListBox1", escape, Effect::Nothing},
+            {"Form3", "Button2", returnKey, Effect::OpensForm4},
+            {"Form3", "Button2", space, Effect::OpensForm4},
+            {"Form4", "Button1", returnKey, Effect::ClosesWindow},
+            {"Form4", "Button1", space, Effect::ClosesWindow},
+            {"Form4", "Button1", escape, Effect::Nothing},
+            {"Form5", "Button1", enter, Effect::ClosesWindow},
+            {"Form5", "Button1", space, Effect::ClosesWindow},
+            {"Form5", "Button1", escape, Effect::Nothing},
+            {"Form6", "Memo1", returnKey, Effect::Nothing},
+            {"Form6", "Memo1", enter, Effect::Nothing},
+            {"Form6", "Memo1", escape, Effect::Nothing},
+            {"Form6", "Memo1", space, Effect::Nothing},
+            {"Form6", "Button1", returnKey, Effect::ClosesWindow},
+            {"Form6", "Button1", space, Effect::ClosesWindow},
+            {"Form6", "Button1", escape, Effect::Nothing},
+        };
+        for (const Row& row : rows)
+            QTest::addRow("%s %s %s", row.window, row.control, row.key.name)
+                << QString::fromLatin1(row.window) << QString::fromLatin1(row.control) << row.key.key << row.effect;
+    }
+
+    void key()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(Effect, effect);
+        QWidget* w = WindowNamed(window);
+        QWidget* c = ControlOf(w, control);
+        QVERIFY(c);
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+
+        // Presses the key on the focused control; a window the key opens is
+        // closed again as soon as it is up, and counted.
+        bool opened = false;
+        bool stillOpen = false;
+        QString before;
+        QString after;
+        const auto press = [&] {
+            c->setFocus(Qt::TabFocusReason);
+            before = StateOf(c);
+            QWidget* opens = effect == Effect::OpensForm4 ? static_cast<QWidget*>(Form4)
+                           : effect == Effect::OpensForm6 ? static_cast<QWidget*>(Form6)
+                                                          : nullptr;
+            if (opens) {
+                opened = velkaro::testing_support::RunWhileModal(
+                    opens, [&] { QTest::keyClick(c, Qt::Key(key), modifiers); }, [opens] { opens->close(); });
+            } else {
+                QTest::keyClick(c, Qt::Key(key), modifiers);
+            }
+            stillOpen = w->isVisible();
+            after = StateOf(c);
+            if (w != Form1 && w->isVisible())
+                w->close();
+        };
+
+        if (w == Form1) {
+            press();
+        } else if (w == Form4) {
+            // The pictures open from the propeller information.
+            QVERIFY(velkaro::testing_support::RunWhileModal(
+                Form3, [] { Form1->InfoszurBenutzungdesProgramms1Click(); },
+                [&] {
+                    QVERIFY(velkaro::testing_support::RunWhileModal(Form4, [] { Form3->Button2Click(); }, press));
+                    Form3->close();
+                }));
+        } else {
+            QVERIFY(velkaro::testing_support::RunWhileModal(
+                w, [w] { static_cast<velkaro::ui::SecondaryWindow*>(w)->showModally(); }, press));
+        }
+
+        switch (effect) {
+        case Effect::Nothing:
+            QVERIFY2(stillOpen, "the window closed");
+            QCOMPARE(after, before);
+            break;
+        case Effect::ClosesWindow:
+            QVERIFY2(!stillOpen, "the window stayed open");
+            break;
+        case Effect::OpensForm4:
+        case Effect::OpensForm6:
+            QVERIFY2(opened, "the window did not open");
+            QVERIFY(stillOpen);
+            break;
+        case Effect::TogglesBox:
+            QVERIFY(after != before);
+            QVERIFY(stillOpen);
+            break;
+        }
+    }
+};
+
+VELKARO_WINDOW_TEST_MAIN(FormKeysTest)
+#include "form_keys_test.moc"

@@ -276,7 +276,6 @@ bool DesignedInRed(QWidget* control)
 
 }  // namespace
 
-Q_DECLARE_METATYPE(QWidget*)
 
 class ScreenTextsTest : public QObject {
     Q_OBJECT

@@ -6,12 +6,24 @@ namespace velkaro {
 
 namespace {
 
-constexpr Extended kCmPerInch = 2.54L;
-constexpr Extended kMinutesPerHour = 60;
-constexpr Extended kCmPerKm = 100000;
-constexpr Extended kPercent = 100;
-constexpr Extended kKmPerMile = 1.609L;
-constexpr Extended kKmPerNauticalMile = 1.852L;
+constexpr double kMinutesPerHour = 60;
+constexpr double kCmPerKm = 100000;
+constexpr double kPercent = 100;
+
+// The constants with a fraction enter at extended precision: the extended
+// value nearest to the decimal, as the literal 2.54L gives it on the x87.
+struct DecimalConstants {
+    Extended cmPerInch = Extended::FromText("2.54");
+    Extended kmPerMile = Extended::FromText("1.609");
+    Extended kmPerNauticalMile = Extended::FromText("1.852");
+    Extended cupBonusKmh = Extended::FromText("4.2");  // added to both speeds when cupped
+};
+
+const DecimalConstants& Constants()
+{
+    static const DecimalConstants constants;
+    return constants;
+}
 
 constexpr double kDefaultPitch = 19;
 constexpr double kDefaultEngineRpm = 1000;
@@ -32,7 +44,8 @@ bool ReadAll(std::initializer_list<std::pair<const std::string*, double*>> field
 
 void ComputeSpeed(CalculationState& s, bool cupped)
 {
-    s.pitchFactor = Store(Multiply(Multiply(kCmPerInch, s.pitch), kMinutesPerHour));
+    const DecimalConstants& k = Constants();
+    s.pitchFactor = Store(Multiply(Multiply(k.cmPerInch, s.pitch), kMinutesPerHour));
     s.propellerRpm = Store(Divide(s.engineRpm, s.gearRatio));
     s.theoreticalSpeed = Store(Divide(Multiply(s.pitchFactor, s.propellerRpm), kCmPerKm));
     s.slipLoss = Store(Divide(Multiply(s.theoreticalSpeed, s.slipPercent), kPercent));
@@ -40,11 +53,11 @@ void ComputeSpeed(CalculationState& s, bool cupped)
     s.speedKmh = Store(Subtract(s.theoreticalSpeed, s.slipLoss));
     s.speedKmh = RoundTo2Decimals(s.speedKmh);
     if (s.cupped) {
-        s.theoreticalSpeed = Store(Add(kCupBonusKmh, s.theoreticalSpeed));
-        s.speedKmh = Store(Add(kCupBonusKmh, s.speedKmh));
+        s.theoreticalSpeed = Store(Add(k.cupBonusKmh, s.theoreticalSpeed));
+        s.speedKmh = Store(Add(k.cupBonusKmh, s.speedKmh));
     }
-    s.speedMph = Store(Divide(s.speedKmh, kKmPerMile));
-    s.speedKnots = Store(Divide(s.speedKmh, kKmPerNauticalMile));
+    s.speedMph = Store(Divide(s.speedKmh, k.kmPerMile));
+    s.speedKnots = Store(Divide(s.speedKmh, k.kmPerNauticalMile));
     s.speedMph = RoundTo2Decimals(s.speedMph);
     s.speedKnots = RoundTo2Decimals(s.speedKnots);
 }

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -114,16 +112,22 @@ std::string WriteNumber(double value, char separator)
     if (value == 0)
         return "0";
 
-    // 18 significant digits, correctly rounded (glibc rounds exact ties to even).
+    // 18 significant digits, correctly rounded with exact ties to even, and
+    // free of the C library's locale: "9.41294117647058823e+01".
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kIntermediateDigits - 1, std::fabs(value));
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, kIntermediateDigits - 1);
     std::string digits;
     const char* p = buffer;
     for (; *p != 'e'; ++p) {
         if (IsDigit(*p))
             digits += *p;
     }
-    int exponent = std::atoi(p + 1);
+    ++p;
+    if (*p == '+')
+        ++p;
+    int exponent = 0;
+    std::from_chars(p, written.ptr, exponent);
 
     // Cut to 15; the sixteenth digit alone decides, half up in magnitude.
     const bool roundUp = digits[kWrittenDigits] >= '5';

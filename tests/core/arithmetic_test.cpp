@@ -13,6 +13,10 @@ namespace {
 using velkaro::ArithmeticError;
 using Kind = velkaro::ArithmeticError::Kind;
 
+// Operands beyond a double, written exactly: a long double literal is the
+// 64-bit double itself on some CPUs.
+velkaro::Extended Ext(const char* text) { return velkaro::Extended::FromText(text); }
+
 struct RoundCase {
     const char* name;
     double value;
@@ -81,18 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid floating point operation"},
         FailureCase{"Round_beyond_int64", [] { velkaro::RoundTo2Decimals(1e17); }, Kind::InvalidOperation,
                     "Invalid floating point operation"},
-        FailureCase{"Round_at_two_to_63", [] { velkaro::RoundToInteger(0x1p63L); }, Kind::InvalidOperation,
+        FailureCase{"Round_at_two_to_63", [] { velkaro::RoundToInteger(Ext("0x1p63")); }, Kind::InvalidOperation,
                     "Invalid floating point operation"},
-        FailureCase{"Round_at_minus_two_to_63", [] { velkaro::RoundToInteger(-0x1p63L); }, std::nullopt, ""},
-        FailureCase{"Round_just_below_minus_two_to_63", [] { velkaro::RoundToInteger(-0x1.0000000000000002p63L); },
+        FailureCase{"Round_at_minus_two_to_63", [] { velkaro::RoundToInteger(Ext("-0x1p63")); }, std::nullopt, ""},
+        FailureCase{"Round_just_below_minus_two_to_63", [] { velkaro::RoundToInteger(Ext("-0x1.0000000000000002p63")); },
                     Kind::InvalidOperation, "Invalid floating point operation"},
         FailureCase{"Store_beyond_double", [] { velkaro::Store(velkaro::Multiply(1e308, 10)); }, Kind::Overflow,
                     "Floating point overflow"},
-        FailureCase{"Store_rounding_to_largest_double", [] { velkaro::Store(0x1.fffffffffffff7fep+1023L); },
+        FailureCase{"Store_rounding_to_largest_double", [] { velkaro::Store(Ext("0x1.fffffffffffff7fep+1023")); },
                     std::nullopt, ""},
-        FailureCase{"Store_at_rounding_midpoint", [] { velkaro::Store(0x1.fffffffffffff8p+1023L); }, Kind::Overflow,
+        FailureCase{"Store_at_rounding_midpoint", [] { velkaro::Store(Ext("0x1.fffffffffffff8p+1023")); }, Kind::Overflow,
                     "Floating point overflow"},
-        FailureCase{"Extended_overflow", [] { velkaro::Multiply(0x1p16000L, 0x1p16000L); }, Kind::Overflow,
+        FailureCase{"Extended_overflow", [] { velkaro::Multiply(Ext("0x1p16000"), Ext("0x1p16000")); }, Kind::Overflow,
                     "Floating point overflow"},
         FailureCase{"Underflow_is_silent", [] { velkaro::Store(velkaro::Divide(1e-300, 1e300)); }, std::nullopt, ""}),
     velkaro::testing_support::CaseName());

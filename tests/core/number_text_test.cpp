@@ -6,9 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "numeric_locales.h"
 #include "velkaro/core/number_text.h"
 
 namespace {
+
+using velkaro::testing_support::NumericLocales;
+using velkaro::testing_support::NumericLocaleScope;
 
 using velkaro::ReadNumber;
 using velkaro::WriteNumber;
@@ -27,11 +31,15 @@ class ReadNumberTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadNumberTest, ReadsAsExpected)
 {
     const ReadCase& c = GetParam();
-    const std::optional<double> got = ReadNumber(c.text, c.separator);
-    ASSERT_EQ(got.has_value(), c.expected.has_value()) << '"' << c.text << '"';
-    if (got) {
-        EXPECT_EQ(*got, *c.expected) << '"' << c.text << '"';
-        EXPECT_EQ(std::signbit(*got), std::signbit(*c.expected)) << '"' << c.text << '"';
+    for (const char* locale : NumericLocales()) {
+        SCOPED_TRACE(locale);
+        const NumericLocaleScope scope(locale);
+        const std::optional<double> got = ReadNumber(c.text, c.separator);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << '"' << c.text << '"';
+        if (got) {
+            EXPECT_EQ(*got, *c.expected) << '"' << c.text << '"';
+            EXPECT_EQ(std::signbit(*got), std::signbit(*c.expected)) << '"' << c.text << '"';
+        }
     }
 }
 
@@ -110,7 +118,11 @@ class WriteNumberTest : public testing::TestWithParam<WriteCase> {};
 TEST_P(WriteNumberTest, WritesAsExpected)
 {
     const WriteCase& c = GetParam();
-    EXPECT_EQ(WriteNumber(c.value, c.separator), c.expected);
+    for (const char* locale : NumericLocales()) {
+        SCOPED_TRACE(locale);
+        const NumericLocaleScope scope(locale);
+        EXPECT_EQ(WriteNumber(c.value, c.separator), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,14 +160,29 @@ TEST(NumberTextRoundTrip, WrittenTextsReadBack)
 {
     const double values[] = {1.87, 94.12941176470588, 1e-5, 0.00015, 123456789012345.0, 1e300, -7.25e-300, 5e-324,
                              0x1.fffffffffffffp+1023, -0x1.ffffffffffffep+1023};
-    for (char separator : {',', '.'}) {
-        for (double v : values) {
-            const std::string text = WriteNumber(v, separator);
-            const std::optional<double> back = ReadNumber(text, separator);
-            ASSERT_TRUE(back.has_value()) << text;
-            EXPECT_EQ(WriteNumber(*back, separator), text);
+    for (const char* locale : NumericLocales()) {
+        const NumericLocaleScope scope(locale);
+        for (char separator : {',', '.'}) {
+            for (double v : values) {
+                const std::string text = WriteNumber(v, separator);
+                const std::optional<double> back = ReadNumber(text, separator);
+                ASSERT_TRUE(back.has_value()) << locale << ": " << text;
+                EXPECT_EQ(WriteNumber(*back, separator), text) << locale;
+            }
         }
     }
+}
+
+// Where the German locale can be installed (scripts/install-deps does), the
+// checks above must really have run under it.
+TEST(NumberTextLocales, GermanNumericLocaleIsThere)
+{
+#if defined(VELKARO_REQUIRE_GERMAN_LOCALE)
+    EXPECT_TRUE(velkaro::testing_support::NumericLocaleAvailable(velkaro::testing_support::kGermanNumericLocale))
+        << "scripts/install-deps generates it";
+#else
+    GTEST_SKIP() << "not required on this build (cross-compiled or no locale data)";
+#endif
 }
 
 }  // namespace

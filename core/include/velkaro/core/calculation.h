@@ -32,9 +32,6 @@ struct CalculationState {
     double measuredSlip = 0;      // percent
 };
 
-// Added to the theoretical speed and to the rounded speed with slip.
-inline constexpr Extended kCupBonusKmh = 4.2L;
-
 inline constexpr const char* kSpeedInputWarning =
     "Bitte Komma benutzen und keine buchstaben!! / Use commas and do not use letters";
 inline constexpr const char* kSlipInputWarning =

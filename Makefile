@@ -10,12 +10,18 @@ FUZZ_TARGETS := number_text alignment calculation
 SOAK_SEEDS ?= 1 2 3 4
 SOAK_STEPS ?= 5000
 
-.PHONY: deps configure build build-app run test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
+.PHONY: deps deps-program deps-test configure build build-app run test cross-test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
 
+# Each target installs what it needs and no more: `make run` on a fresh
+# machine does not wait for the cross compilers.
 deps:
-	scripts/install-deps
+	scripts/install-deps all
+deps-program:
+	scripts/install-deps program
+deps-test:
+	scripts/install-deps test
 
-configure: deps
+configure: deps-program
 	cmake --preset dev
 
 build: configure
@@ -28,8 +34,14 @@ build-app: configure
 run: build-app
 	$(BUILD_DIR)/app/velkaro
 
-test: build
+test: deps-test build
 	ctest --preset dev -j $(JOBS)
+
+# The windowless libraries and their tests built for arm64 and armhf with
+# Debian's cross compilers, run under qemu-user.
+cross-test: deps
+	$(foreach a,arm64 armhf,cmake --preset cross-$(a) && cmake --build --preset cross-$(a) -j $(JOBS) && \
+	  ctest --preset cross-$(a) -j $(JOBS) &&) true
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -59,8 +71,10 @@ soak: build
 	$(foreach s,$(SOAK_SEEDS),VELKARO_SESSION_SEED=$(s) VELKARO_SESSION_STEPS=$(SOAK_STEPS) \
 	  $(BUILD_DIR)/tests/ui/random_session_test -silent &&) true
 
-# Start-up against a bare Qt window: wall time, peak memory, instructions.
-bench: build
+# The commands' cost, then start-up against a bare Qt window: wall time,
+# peak memory, instructions.
+bench: deps build
+	$(BUILD_DIR)/bench/core_bench
 	bench/run-startup-bench.sh $(BUILD_DIR)
 
 # A Debian package of the program, in build/.
@@ -71,4 +85,4 @@ package-check: package
 	tests/package/check-package.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-arm64 build-armhf

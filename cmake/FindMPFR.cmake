@@ -1,9 +1,15 @@
 # MPFR and the GMP it builds on, as MPFR::MPFR. Plain find_path/find_library
 # so that cross builds find the target's multiarch copies
 # (CMAKE_LIBRARY_ARCHITECTURE) and other platforms their package managers'.
+# MPFR_USE_STATIC_LIBS prefers the static libraries (for static executables).
 find_path(MPFR_INCLUDE_DIR mpfr.h)
-find_library(MPFR_LIBRARY NAMES mpfr)
-find_library(GMP_LIBRARY NAMES gmp)
+if(MPFR_USE_STATIC_LIBS)
+  find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr)
+  find_library(GMP_LIBRARY NAMES libgmp.a gmp)
+else()
+  find_library(MPFR_LIBRARY NAMES mpfr)
+  find_library(GMP_LIBRARY NAMES gmp)
+endif()
 
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(MPFR REQUIRED_VARS MPFR_LIBRARY GMP_LIBRARY MPFR_INCLUDE_DIR)

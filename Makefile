@@ -10,7 +10,7 @@ FUZZ_TARGETS := number_text alignment calculation
 SOAK_SEEDS ?= 1 2 3 4
 SOAK_STEPS ?= 5000
 
-.PHONY: deps deps-program deps-test configure build build-app run test cross-test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
+.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user cross-test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
 
 # Each target installs what it needs and no more: `make run` on a fresh
 # machine does not wait for the cross compilers.
@@ -36,6 +36,10 @@ run: build-app
 
 test: deps-test build
 	ctest --preset dev -j $(JOBS)
+
+# The file tests as an ordinary user: permissions are what they are about.
+test-ordinary-user: build
+	tests/files/run-as-ordinary-user.sh $(BUILD_DIR)
 
 # The windowless libraries and their tests built for arm64 and armhf with
 # Debian's cross compilers, run under qemu-user.

@@ -15,14 +15,6 @@ namespace {
 const char* const kPmdFilter = "Propeller-Motor-Daten (*.pmd)";
 const char* const kAllFilesFilter = "Alle Dateien (*)";
 
-QLineEdit* Field(QWidget* mainWindow, std::size_t number)
-{
-    auto* field = mainWindow->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
-    if (!field)
-        throw std::logic_error("field Edit" + std::to_string(number) + " is missing");
-    return field;
-}
-
 std::filesystem::path ToPath(const QString& name)
 {
 #if defined(_WIN32)
@@ -54,26 +46,29 @@ QString AskForFile(QWidget* parent, QFileDialog::AcceptMode mode, const QStringL
 
 }  // namespace
 
-void SaveAlignment(QWidget* mainWindow)
+std::optional<files::FileFailure> SaveAlignment(QWidget* dialogParent, const AlignmentFields& fields)
 {
-    const QString name = AskForFile(mainWindow, QFileDialog::AcceptSave, {QString::fromLatin1(kPmdFilter)});
+    const QString name = AskForFile(dialogParent, QFileDialog::AcceptSave, {QString::fromLatin1(kPmdFilter)});
     if (name.isEmpty())
-        return;
+        return std::nullopt;
     files::AlignmentRecords records;
     for (std::size_t i = 0; i < records.size(); ++i)
-        records[i] = files::Utf8ToCp1252(Field(mainWindow, i + 1)->text().toStdString());
-    files::WriteAlignmentFile(ToPath(name), records);
+        records[i] = files::Utf8ToCp1252(fields[i]->text().toStdString());
+    return files::WriteAlignmentFile(ToPath(name), records);
 }
 
-void LoadAlignment(QWidget* mainWindow)
+std::optional<files::FileFailure> LoadAlignment(QWidget* dialogParent, const AlignmentFields& fields)
 {
-    const QString name = AskForFile(mainWindow, QFileDialog::AcceptOpen,
+    const QString name = AskForFile(dialogParent, QFileDialog::AcceptOpen,
                                     {QString::fromLatin1(kPmdFilter), QString::fromLatin1(kAllFilesFilter)});
     if (name.isEmpty())
-        return;
-    const files::AlignmentRecords records = files::ReadAlignmentFile(ToPath(name));
-    for (std::size_t i = 0; i < records.size(); ++i)
-        Field(mainWindow, i + 1)->setText(QString::fromStdString(files::Cp1252ToUtf8(records[i])));
+        return std::nullopt;
+    const files::ReadOutcome outcome = files::ReadAlignmentFile(ToPath(name));
+    if (outcome.failure)
+        return outcome.failure;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i]->setText(QString::fromStdString(files::Cp1252ToUtf8((*outcome.records)[i])));
+    return std::nullopt;
 }
 
 }  // namespace velkaro::ui

@@ -13,7 +13,9 @@ ErrorReporter& Reporter()
     return reporter;
 }
 
-void Report(const std::string& message) noexcept
+}  // namespace
+
+void ReportError(const std::string& message) noexcept
 {
     try {
         if (Reporter())
@@ -23,8 +25,6 @@ void Report(const std::string& message) noexcept
     }
 }
 
-}  // namespace
-
 void SetErrorReporter(ErrorReporter reporter) { Reporter() = std::move(reporter); }
 
 void GuardCommand(const std::function<void()>& command) noexcept
@@ -32,9 +32,9 @@ void GuardCommand(const std::function<void()>& command) noexcept
     try {
         command();
     } catch (const std::exception& e) {
-        Report(e.what());
+        ReportError(e.what());
     } catch (...) {
-        Report("Unknown error");
+        ReportError("Unknown error");
     }
 }
 

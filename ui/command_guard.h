@@ -11,6 +11,9 @@ namespace velkaro::ui {
 using ErrorReporter = std::function<void(const std::string& message)>;
 void SetErrorReporter(ErrorReporter reporter);
 
+// Hands a command's failure to the application-wide error report.
+void ReportError(const std::string& message) noexcept;
+
 // Runs one user command. Any exception it throws is handed to the error
 // reporter, after which the program carries on.
 void GuardCommand(const std::function<void()>& command) noexcept;

@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <limits>
+
 #include "about_window.h"
 #include "alignment_commands.h"
 #include "command_guard.h"
@@ -108,6 +110,9 @@ QLineEdit* AddEdit(QWidget* parent, const char* name)
     auto* edit = new QLineEdit(QStringLiteral("0"), parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFont(MsSansSerif(11));
+    // The fields have no length limit: a long record loads whole and saves
+    // back byte for byte, a long paste is not cut (Qt stops at 32767).
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 
@@ -340,8 +345,10 @@ void TForm1::SpeedmitohneSchlupf1Click()
     Edit3->setText(QString::fromStdString(outcome.fields.gearRatio));
     Edit1->setText(QString::fromStdString(outcome.fields.engineRpm));
     Edit2->setText(QString::fromStdString(outcome.fields.slipPercent));
-    if (outcome.failure)
-        throw *outcome.failure;
+    if (outcome.failure) {
+        ReportError(outcome.failure->what());
+        return;
+    }
     StaticText1->showNumber(QString::fromStdString(outcome.captions->kmh));
     StaticText2->showNumber(QString::fromStdString(outcome.captions->mph));
     StaticText3->showNumber(QString::fromStdString(outcome.captions->knots));
@@ -352,15 +359,25 @@ void TForm1::Schlupf1Click()
     const SlipOutcome outcome = CalculateSlip(m_state, Edit5->text().toStdString(), m_separator);
     if (outcome.warning)
         ShowInputWarning(QString::fromStdString(*outcome.warning));
-    if (outcome.failure)
-        throw *outcome.failure;
+    if (outcome.failure) {
+        ReportError(outcome.failure->what());
+        return;
+    }
     Edit5->setText(QString::fromStdString(*outcome.measuredSpeed));
     StaticText5->showNumber(QString::fromStdString(*outcome.slipCaption));
 }
 
-void TForm1::Laden1Click() { LoadAlignment(this); }
+void TForm1::Laden1Click()
+{
+    if (const auto failure = LoadAlignment(this, {Edit1, Edit2, Edit3, Edit4, Edit5}))
+        ReportError(failure->message);
+}
 
-void TForm1::Speichern1Click() { SaveAlignment(this); }
+void TForm1::Speichern1Click()
+{
+    if (const auto failure = SaveAlignment(this, {Edit1, Edit2, Edit3, Edit4, Edit5}))
+        ReportError(failure->message);
+}
 
 void TForm1::InfoszurBenutzungdesProgramms1Click() { ShowModally(Form3); }
 

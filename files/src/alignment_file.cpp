@@ -1,23 +1,19 @@
 #include "velkaro/files/alignment_file.h"
 
-#include <cstdio>
-#include <fstream>
-#include <random>
 #include <string>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "file_access.h"
 
 namespace velkaro::files {
 
 namespace {
 
+using detail::Problem;
+using detail::Reason;
+
 // The largest file that can hold five records; anything beyond is ignored,
 // so a huge file is never read whole.
-constexpr std::uintmax_t kLargestUsefulFile = kAlignmentRecordCount * (4 + static_cast<std::uintmax_t>(kMaxRecordLength));
+constexpr std::size_t kLargestUsefulFile = kAlignmentRecordCount * (4 + static_cast<std::size_t>(kMaxRecordLength));
 
 std::string DisplayName(const std::filesystem::path& path)
 {
@@ -25,79 +21,77 @@ std::string DisplayName(const std::filesystem::path& path)
     return std::string(name.begin(), name.end());
 }
 
-[[noreturn]] void CannotCreate(const std::filesystem::path& path)
+// The system's reason, in the program's words.
+std::string ReasonText(const Problem& problem)
 {
-    throw FileError("Cannot create file " + DisplayName(path));
+    switch (problem.reason) {
+    case Reason::NotRegularFile:
+        return "It is not a regular file";
+    case Reason::WriteProtected:
+        return "The file is write-protected";
+    case Reason::FolderMissing:
+        return "The folder does not exist";
+    case Reason::FileMissing:
+        return "The file does not exist";
+    case Reason::AccessDenied:
+        return "Access is denied";
+    case Reason::ReadOnlyFileSystem:
+        return "The drive is read-only";
+    case Reason::DiskFull:
+        return "The disk is full";
+    case Reason::QuotaExceeded:
+        return "The disk quota is used up";
+    case Reason::FileTooLarge:
+        return "The file would be too large";
+    case Reason::SymbolicLinkLoop:
+        return "Its symbolic links lead round in a circle";
+    case Reason::NameTooLong:
+        return "The name is too long";
+    case Reason::PathNotAFolder:
+        return "A part of the path is not a folder";
+    case Reason::FileBusy:
+        return "The file is in use";
+    case Reason::TooManyOpenFiles:
+        return "Too many files are open";
+    case Reason::InputOutput:
+        return "The disk reported an error";
+    case Reason::Other:
+        break;
+    }
+    return "System error " + std::to_string(problem.code);
 }
 
-std::filesystem::path TemporarySibling(const std::filesystem::path& path)
+FileFailure CannotCreate(const std::filesystem::path& path, const std::string& reason)
 {
-    std::random_device random;
-    const std::string suffix = ".tmp" + std::to_string(random()) + std::to_string(random());
-    return path.parent_path() / ("." + DisplayName(path.filename()) + suffix);
-}
-
-bool FlushToDisk(std::FILE* file)
-{
-    if (std::fflush(file) != 0)
-        return false;
-#if defined(_WIN32)
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
+    return {"Cannot create file " + DisplayName(path) + ". " + reason};
 }
 
 }  // namespace
 
-void WriteAlignmentFile(const std::filesystem::path& path, const AlignmentRecords& records)
+std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path, const AlignmentRecords& records)
 {
-    if (path.empty() || std::filesystem::is_directory(path))
-        CannotCreate(path);
-    const std::string bytes = EncodeAlignment(records);
-    const std::filesystem::path temporary = TemporarySibling(path);
-
-    // "x": never reuse or follow an existing file under the temporary name.
-#if defined(_WIN32)
-    std::FILE* file = _wfopen(temporary.c_str(), L"wbx");
-#else
-    std::FILE* file = std::fopen(temporary.c_str(), "wbx");
-#endif
-    if (!file)
-        CannotCreate(path);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && FlushToDisk(file);
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (written && closed)
-        std::filesystem::rename(temporary, path, ec);
-    if (!written || !closed || ec) {
-        std::filesystem::remove(temporary, ec);
-        CannotCreate(path);
-    }
+    for (const std::string& record : records)
+        if (record.size() > static_cast<std::size_t>(kMaxRecordLength))
+            return CannotCreate(path, "A field holds more than 1 MiB of text");
+    const std::optional<Problem> problem = detail::SaveFile(path, EncodeAlignment(records));
+    if (!problem)
+        return std::nullopt;
+    std::string reason = ReasonText(*problem);
+    if (problem->maybeIncomplete)
+        reason += "; the file may now be incomplete";
+    return CannotCreate(path, reason);
 }
 
-AlignmentRecords ReadAlignmentFile(const std::filesystem::path& path)
+ReadOutcome ReadAlignmentFile(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw FileError("Cannot open file " + DisplayName(path));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw FileError("Cannot open file " + DisplayName(path));
-
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in)
-        throw FileError("Cannot open file " + DisplayName(path));
-    std::string bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(size), kLargestUsefulFile)), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-
-    DecodeResult result = DecodeAlignment(bytes);
+    const detail::Loaded loaded = detail::LoadFile(path, kLargestUsefulFile);
+    if (loaded.problem)
+        return {std::nullopt, FileFailure{"Cannot open file " + DisplayName(path) + ". " + ReasonText(*loaded.problem)}};
+    DecodeResult result = DecodeAlignment(loaded.bytes);
     if (!result.records)
-        throw FileError("Cannot load alignment file " + DisplayName(path) + ": " + DescribeProblem(result));
-    return std::move(*result.records);
+        return {std::nullopt,
+                FileFailure{"Cannot load alignment file " + DisplayName(path) + ": " + DescribeProblem(result)}};
+    return {std::move(result.records), std::nullopt};
 }
 
 }  // namespace velkaro::files

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QClipboard>
+#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -6,6 +8,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "error_report.h"
 #include "file_size_limit.h"
@@ -185,8 +189,47 @@ private slots:
         const auto boxes = run("Laden1", {choose(path)});
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes.front().title, QStringLiteral("Velkaro V1.2"));
-        QCOMPARE(boxes.front().text, QStringLiteral("Cannot open file %1.").arg(path));
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot open file %1. The file does not exist.").arg(path));
         QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
+    }
+
+    // Chosen in the open dialog, a named pipe without a writer is refused at
+    // once instead of blocking the window.
+    void namedPipeIsRefusedWithoutWaiting()
+    {
+        setFields({"1", "2", "3", "4", "5"});
+        const QString path = m_dir.filePath(QStringLiteral("pipe.pmd"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0666) == 0);
+        const auto boxes = run("Laden1", {choose(path)});
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot open file %1. It is not a regular file.").arg(path));
+        QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
+    }
+
+    // The fields have no length limit: a long record loads whole and the
+    // next save writes it back byte for byte.
+    void longRecordLoadsWholeAndSavesBack()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("long.pmd"));
+        const QByteArray longText(40000, '7');
+        QByteArray record(4, '\0');
+        qToLittleEndian<qint32>(static_cast<qint32>(longText.size()), record.data());
+        // The example with its first record, "5500", made 40,000 bytes long.
+        const QByteArray content = record + longText + m_example33.mid(8);
+        writeBytes(path, content);
+        QVERIFY(run("Laden1", {choose(path)}).empty());
+        QCOMPARE(edit(1)->text().size(), 40000);
+        const QString copy = m_dir.filePath(QStringLiteral("copy.pmd"));
+        QVERIFY(run("Speichern1", {choose(copy)}).empty());
+        QCOMPARE(bytes(copy), content);
+    }
+
+    void longPasteIsNotCut()
+    {
+        QApplication::clipboard()->setText(QString(1000000, QLatin1Char('9')));
+        edit(1)->clear();
+        edit(1)->paste();
+        QCOMPARE(edit(1)->text().size(), 1000000);
     }
 
     void unwritableFolderIsReportedAndOldFileKept()
@@ -196,7 +239,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("no-such-folder/keep.pmd"));
         const auto boxes = run("Speichern1", {choose(path)});
         QCOMPARE(boxes.size(), std::size_t{1});
-        QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1.").arg(path));
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1. The folder does not exist.").arg(path));
         QCOMPARE(bytes(existing), m_example33);
     }
 
@@ -217,7 +260,7 @@ private slots:
         }
 
         QCOMPARE(boxes.size(), std::size_t{1});
-        QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1.").arg(path));
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot create file %1. The file would be too large.").arg(path));
         QCOMPARE(bytes(path), m_example33);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("target")).size(), 1);
     }

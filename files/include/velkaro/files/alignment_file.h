@@ -1,28 +1,48 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
+#include <optional>
+#include <string>
 
 #include "velkaro/files/alignment_codec.h"
 
 namespace velkaro::files {
 
-// A file that could not be written or read; what() is the message for the
-// error report, naming the file.
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Why a file could not be written or read, as the error report shows it: the
+// program's own sentence naming the file, then the system's reason in the
+// program's words. No final full stop (the report adds it):
+//   "Cannot create file /home/anna/boat.pmd. The file is write-protected"
+struct FileFailure {
+    std::string message;
+
+    friend bool operator==(const FileFailure&, const FileFailure&) = default;
 };
 
-// Replaces `path` with the five records. The bytes go to a temporary file in
-// the same folder first, which is moved over the target only when complete,
-// so a failed save leaves an existing file as it was.
-// Failure: FileError "Cannot create file <path>".
-void WriteAlignmentFile(const std::filesystem::path& path, const AlignmentRecords& records);
+// Saves the five records at `path`, keeping the identity of what is there:
+//   - a symbolic link is followed and its target saved; the link stays;
+//   - an existing file keeps its mode, owner and group;
+//   - where nothing speaks against it, the bytes go to a short temporary
+//     name in the same folder, are synced, and replace the file by a rename
+//     (then the folder is synced too): a failed or interrupted save leaves
+//     the old file whole;
+//   - where a rename would break something (a file with more than one name,
+//     a folder the user may not write, an owner or group the user cannot
+//     give, a file mounted on its own), the file is rewritten in place: the
+//     space is reserved first, and if writing still fails the old bytes are
+//     written back, or the report says the file may be incomplete;
+//   - anything but a regular file (folder, device, pipe) and a file the user
+//     may not write are refused, and nothing is written.
+// A record longer than kMaxRecordLength is refused too: the file could not
+// be loaded again.
+std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path, const AlignmentRecords& records);
 
-// Reads and checks the whole file; gives all five records or throws.
-// Failures: FileError "Cannot open file <path>", or
-// "Cannot load alignment file <path>: record 2 is cut short" and the like.
-AlignmentRecords ReadAlignmentFile(const std::filesystem::path& path);
+// Reads and checks the whole file; all five records, or the failure. Only a
+// regular file is opened at all, and opening never waits (a named pipe with
+// no writer is refused at once).
+struct ReadOutcome {
+    std::optional<AlignmentRecords> records;
+    std::optional<FileFailure> failure;
+};
+ReadOutcome ReadAlignmentFile(const std::filesystem::path& path);
 
 }  // namespace velkaro::files

@@ -1,0 +1,51 @@
+#pragma once
+
+// Saving and loading whole small files, one implementation per platform
+// (file_access_posix.cpp, file_access_windows.cpp). Reasons are the
+// program's own, so no library's or system's text reaches the user.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velkaro::files::detail {
+
+enum class Reason {
+    NotRegularFile,
+    WriteProtected,
+    FolderMissing,
+    FileMissing,
+    AccessDenied,
+    ReadOnlyFileSystem,
+    DiskFull,
+    QuotaExceeded,
+    FileTooLarge,
+    SymbolicLinkLoop,
+    NameTooLong,
+    PathNotAFolder,
+    FileBusy,
+    TooManyOpenFiles,
+    InputOutput,
+    Other,
+};
+
+struct Problem {
+    Reason reason = Reason::Other;
+    int code = 0;                  // the system's error number, shown for Reason::Other
+    bool maybeIncomplete = false;  // a rewrite in place failed and the old bytes could not be put back
+};
+
+// Puts `bytes` into the file `path` names, as WriteAlignmentFile describes.
+std::optional<Problem> SaveFile(const std::filesystem::path& path, std::string_view bytes);
+
+struct Loaded {
+    std::string bytes;
+    std::optional<Problem> problem;
+};
+
+// At most `limit` bytes of the regular file `path` names.
+Loaded LoadFile(const std::filesystem::path& path, std::size_t limit);
+
+}  // namespace velkaro::files::detail

@@ -21,86 +21,139 @@ constexpr long kLargestWrittenPower = 308;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+// The grammar of a field text, each rule one step of the scanner below:
+//   text     = blanks [sign] mantissa [exponent] blanks
+//   mantissa = digits [separator digits]     at least one digit or the separator
+//   exponent = ("E" | "e") [sign] digits     digits while the magnitude stays below 500
+//   blanks   = { " " }                       the space only, not a tab
+class Scanner {
+public:
+    Scanner(std::string_view text, char separator) : m_text(text), m_separator(separator) {}
 
-std::optional<double> ReadNumber(std::string_view text, char separator)
-{
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
-
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-
-    std::string intDigits;
-    std::string fracDigits;
-    bool mantissaSeen = false;
-    while (i < n && IsDigit(text[i])) {
-        intDigits += text[i++];
-        mantissaSeen = true;
-    }
-    if (i < n && text[i] == separator) {
-        ++i;
-        mantissaSeen = true;
-        while (i < n && IsDigit(text[i]))
-            fracDigits += text[i++];
-    }
-    if (!mantissaSeen)
-        return std::nullopt;
-
-    int exponent = 0;
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i] == '-';
-            ++i;
+    void blanks()
+    {
+        while (take(' ')) {
         }
-        while (i < n && IsDigit(text[i]) && exponent * 10 + (text[i] - '0') < kExponentLimit)
-            exponent = exponent * 10 + (text[i++] - '0');
-        if (negativeExponent)
-            exponent = -exponent;
     }
 
-    while (i < n && text[i] == ' ')
-        ++i;
-    if (i != n)
-        return std::nullopt;
+    // True for a minus sign; a plus sign or none is positive.
+    bool sign()
+    {
+        if (take('-'))
+            return true;
+        take('+');
+        return false;
+    }
 
-    const std::size_t firstNonZero = (intDigits + fracDigits).find_first_not_of('0');
+    struct Mantissa {
+        std::string whole;
+        std::string fraction;
+        bool seen = false;  // a digit or the separator was read
+    };
+
+    Mantissa mantissa()
+    {
+        Mantissa m;
+        m.whole = digits();
+        const bool separated = take(m_separator);
+        if (separated)
+            m.fraction = digits();
+        m.seen = !m.whole.empty() || separated;
+        return m;
+    }
+
+    // An "E" without digits means 10^0; a digit that would take the magnitude
+    // to 500 or beyond is left unread, as trailing text.
+    int exponent()
+    {
+        if (!take('E') && !take('e'))
+            return 0;
+        const bool negative = sign();
+        int magnitude = 0;
+        while (IsDigit(peek()) && magnitude * 10 + (peek() - '0') < kExponentLimit)
+            magnitude = magnitude * 10 + (next() - '0');
+        return negative ? -magnitude : magnitude;
+    }
+
+    bool atEnd() const { return m_position == m_text.size(); }
+
+private:
+    std::string digits()
+    {
+        std::string run;
+        while (IsDigit(peek()))
+            run += next();
+        return run;
+    }
+
+    char peek() const { return atEnd() ? '\0' : m_text[m_position]; }
+    char next() { return m_text[m_position++]; }
+    bool take(char c)
+    {
+        if (atEnd() || m_text[m_position] != c)
+            return false;
+        ++m_position;
+        return true;
+    }
+
+    std::string_view m_text;
+    char m_separator;
+    std::size_t m_position = 0;
+};
+
+// The value of a mantissa and exponent as a double, correctly rounded; a
+// value beyond the stored range fails, one below it is zero.
+std::optional<double> Value(const Scanner::Mantissa& m, int exponent)
+{
+    const std::string significant = m.whole + m.fraction;
+    const std::size_t firstNonZero = significant.find_first_not_of('0');
     if (firstNonZero == std::string::npos)
-        return negative ? -0.0 : 0.0;
+        return 0.0;
 
     // Rebuilt in the one syntax from_chars takes; it rounds correctly however
     // many digits the user typed.
-    std::string canonical = intDigits.empty() ? std::string("0") : intDigits;
-    if (!fracDigits.empty())
-        canonical += '.' + fracDigits;
+    std::string canonical = m.whole.empty() ? std::string("0") : m.whole;
+    if (!m.fraction.empty())
+        canonical += '.' + m.fraction;
     canonical += 'e' + std::to_string(exponent);
 
     double value = 0;
     const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
-    if (ec == std::errc::result_out_of_range) {
-        // Decimal exponent of the leading significant digit decides between
-        // overflow (a failed reading) and underflow (zero).
-        const long leadingPower = static_cast<long>(intDigits.size()) - 1 - static_cast<long>(firstNonZero) + exponent;
-        if (leadingPower < 0) {
-            value = 0.0;
-        } else {
-            std::string significant = (intDigits + fracDigits).substr(firstNonZero);
-            significant.erase(significant.find_last_not_of('0') + 1);
-            if (leadingPower != kLargestWrittenPower || significant > kLargestWrittenDigits)
-                return std::nullopt;
-            value = std::numeric_limits<double>::max();
-        }
-    } else if (ec != std::errc() || end != canonical.data() + canonical.size()) {
+    if (ec == std::errc() && end == canonical.data() + canonical.size())
+        return value;
+    if (ec != std::errc::result_out_of_range)
         return std::nullopt;
-    }
-    return negative ? -value : value;
+    // The decimal power of the leading significant digit decides between
+    // overflow (a failed reading) and underflow (zero).
+    const long leadingPower =
+        static_cast<long>(m.whole.size()) - 1 - static_cast<long>(firstNonZero) + exponent;
+    if (leadingPower < 0)
+        return 0.0;
+    std::string digits = significant.substr(firstNonZero);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (leadingPower != kLargestWrittenPower || digits > kLargestWrittenDigits)
+        return std::nullopt;
+    return std::numeric_limits<double>::max();
+}
+
+}  // namespace
+
+std::optional<double> ReadNumber(std::string_view text, char separator)
+{
+    Scanner scan(text, separator);
+    scan.blanks();
+    const bool negative = scan.sign();
+    const Scanner::Mantissa mantissa = scan.mantissa();
+    if (!mantissa.seen)
+        return std::nullopt;
+    const int exponent = scan.exponent();
+    scan.blanks();
+    if (!scan.atEnd())
+        return std::nullopt;
+    const std::optional<double> value = Value(mantissa, exponent);
+    if (!value)
+        return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 std::string WriteNumber(double value, char separator)

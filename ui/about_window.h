@@ -10,7 +10,26 @@ class TForm2 : public SecondaryWindow {
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    void Button1Click();
+protected:
+    void build() override;
+
+private:
+    TextBox* Label1 = nullptr;
+    TextBox* Label2 = nullptr;
+    TextBox* Label5 = nullptr;
+    TextBox* Label6 = nullptr;
+    TextBox* Label7 = nullptr;
+    TextBox* Label8 = nullptr;
+    TextBox* Label20 = nullptr;
+    TextBox* Label10 = nullptr;
+    TextBox* Label11 = nullptr;
+    TextBox* Label13 = nullptr;
+    TextBox* Label14 = nullptr;
+    TextBox* Label9 = nullptr;
+    TextBox* Label18 = nullptr;
+    TextBox* Label3 = nullptr;
+    TextBox* Label17 = nullptr;
+    QPushButton* Button1 = nullptr;
 };
 
 }  // namespace velkaro::ui

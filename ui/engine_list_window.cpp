@@ -1,15 +1,12 @@
 #include "engine_list_window.h"
 
-#include <QFile>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 
+#include "form.h"
 #include "look.h"
 #include "text_box.h"
-#include "window_set.h"
 
 namespace velkaro::ui {
 
@@ -18,6 +15,7 @@ namespace {
 // Designed as a 370 x 652 outer frame with a sizeable border; this is the
 // client area that frame leaves on the desktop it was laid out for.
 const SecondaryWindow::Frame kFrame = {
+    "Form6",
     "Velkaro V1.2 eng",
     {354, 613},
     0,
@@ -28,11 +26,8 @@ const SecondaryWindow::Frame kFrame = {
     true,
 };
 
-const std::initializer_list<Placement> kPlacements = {
-    {"Label1", {112, 8, 102, 20}},
-    {"Memo1", {8, 40, 345, 505}},
-    {"Button1", {120, 568, 113, 33}},
-};
+constexpr int kTitleTextSize = 16;
+constexpr int kListTextSize = 11;
 
 // A multi-line edit box puts a tab stop every 32 dialog units, which is
 // eight average character widths.
@@ -40,10 +35,7 @@ constexpr int kTabStopChars = 8;
 
 QString EngineList()
 {
-    QFile file(QStringLiteral(":/text/engines.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(ReadResource(QStringLiteral(":/text/engines.txt")));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;
@@ -53,18 +45,17 @@ QString EngineList()
 
 TForm6::TForm6(QWidget* parent) : SecondaryWindow(kFrame, parent)
 {
-    setObjectName(QStringLiteral("Form6"));
-    QWidget* client = clientArea();
     // Resizing the window must move or stretch nothing.
-    client->setFixedSize(kFrame.clientSize);
+    clientArea()->setFixedSize(kFrame.clientSize);
+}
 
-    auto* title = new TextBox(QStringLiteral("OUTBOARDS"), client);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setFont(MsSansSerif(16));
+void TForm6::build()
+{
+    Label1 = Make<TextBox>(clientArea(), "Label1", {112, 8, 102, 20}, QStringLiteral("OUTBOARDS"));
+    Label1->setFont(MsSansSerif(kTitleTextSize));
 
-    Memo1 = new QPlainTextEdit(client);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(MsSansSerif(11, true));
+    Memo1 = Make<QPlainTextEdit>(clientArea(), "Memo1", {8, 40, 345, 505});
+    Memo1->setFont(MsSansSerif(kListTextSize, true));
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -73,19 +64,12 @@ TForm6::TForm6(QWidget* parent) : SecondaryWindow(kFrame, parent)
     Memo1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Memo1->setTabStopDistance(kTabStopChars * QFontMetrics(Memo1->font()).averageCharWidth());
     Memo1->setAccessibleName(QStringLiteral("OUTBOARDS"));
+    Memo1->setPlainText(EngineList());
 
-    auto* close = new QPushButton(QStringLiteral("close"), client);
-    close->setObjectName(QStringLiteral("Button1"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &TForm6::Button1Click);
+    Button1 = addCloseButton({120, 568, 113, 33}, "close", font());
 
-    ApplyPlacements(client, kPlacements);
-    setTabOrder(Memo1, close);
-    close->setFocus();
+    setTabOrder(Memo1, Button1);
+    Button1->setFocus();
 }
-
-void TForm6::prepareFirstShow() { Memo1->setPlainText(EngineList()); }
-
-void TForm6::Button1Click() { (Form6 ? Form6 : this)->close(); }
 
 }  // namespace velkaro::ui

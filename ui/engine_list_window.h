@@ -12,13 +12,13 @@ class TForm6 : public SecondaryWindow {
 public:
     explicit TForm6(QWidget* parent = nullptr);
 
-    void Button1Click();
-
 protected:
-    void prepareFirstShow() override;
+    void build() override;
 
 private:
+    TextBox* Label1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* Button1 = nullptr;
 };
 
 }  // namespace velkaro::ui

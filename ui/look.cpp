@@ -66,14 +66,6 @@ void SetFixedColours(QWidget* widget, QRgb background, QRgb text)
     widget->setAutoFillBackground(true);
 }
 
-void ApplyPlacements(QWidget* form, std::initializer_list<Placement> placements)
-{
-    for (const Placement& p : placements) {
-        if (auto* control = form->findChild<QWidget*>(QString::fromLatin1(p.name)))
-            control->setGeometry(p.rect);
-    }
-}
-
 int StretchToFit(const QFont& font, const QString& text, int width)
 {
     const int needed = QFontMetrics(font).horizontalAdvance(text);

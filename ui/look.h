@@ -13,9 +13,6 @@
 #include <QFont>
 #include <QList>
 #include <QPalette>
-#include <QRect>
-
-#include <initializer_list>
 
 class QWidget;
 
@@ -45,14 +42,6 @@ void UseSystemBackground(QWidget* widget, QPalette::ColorRole role);
 
 // Fixes a widget's background and text colour together.
 void SetFixedColours(QWidget* widget, QRgb background, QRgb text);
-
-// A form's control geometry as designed: object name and rectangle in its
-// parent. Applied by name so the numbers stay in one table per window.
-struct Placement {
-    const char* name;
-    QRect rect;
-};
-void ApplyPlacements(QWidget* form, std::initializer_list<Placement> placements);
 
 // Font stretch in whole percent; kNoStretch draws the letters as designed.
 inline constexpr int kNoStretch = 100;

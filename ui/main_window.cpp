@@ -1,12 +1,10 @@
 #include "main_window.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,23 +12,22 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QUrl>
 
+#include <functional>
 #include <limits>
 
 #include "about_window.h"
 #include "alignment_commands.h"
 #include "command_guard.h"
 #include "engine_list_window.h"
+#include "form.h"
 #include "form_keys.h"
 #include "history_window.h"
 #include "look.h"
 #include "picture_box.h"
 #include "platform/message_box.h"
 #include "propeller_info_window.h"
-#include "secondary_window.h"
 #include "text_box.h"
 #include "window_set.h"
 
@@ -38,88 +35,59 @@ namespace velkaro::ui {
 
 namespace {
 
-constexpr int kClientWidth = 782;
-constexpr int kClientHeight = 535;
+constexpr QSize kClientSize{782, 535};
 constexpr int kInnerBorder = 5;
 
 // Shown in capitals without a scheme; opened in lower case over http.
 const char* const kMakerHost = "WWW.VELKARO.EXAMPLE";
 
-constexpr int kLinkLeft = 160;
-constexpr int kLinkTop = 136;
+// The link label sizes itself to its caption: the text's extent plus this,
+// in width and in height.
+constexpr QPoint kLinkPosition{160, 136};
 constexpr int kLinkPadding = 4;
 
-const std::initializer_list<Placement> kPlacements = {
-    {"Image1", {0, 0, 721, 185}},
-    {"Label1", {104, 192, 100, 20}},
-    {"Edit4", {0, 192, 81, 21}},
-    {"CheckBox1", {234, 189, 131, 20}},
-    {"Label14", {380, 189, 254, 16}},
-    {"Label2", {104, 224, 71, 20}},
-    {"Edit3", {0, 224, 81, 21}},
-    {"Bevel1", {240, 224, 353, 89}},
-    {"Label9", {256, 232, 323, 16}},
-    {"Label3", {104, 256, 35, 20}},
-    {"Edit1", {0, 256, 81, 21}},
-    {"Edit5", {360, 256, 73, 21}},
-    {"Label16", {440, 256, 30, 20}},
-    {"Label4", {104, 288, 26, 20}},
-    {"Edit2", {0, 288, 81, 21}},
-    {"Label13", {320, 288, 167, 16}},
-    {"StaticText1", {0, 328, 152, 32}},
-    {"Label10", {184, 336, 34, 20}},
-    {"StaticText5", {344, 328, 144, 32}},
-    {"Label6", {512, 336, 41, 20}},
-    {"StaticText2", {0, 368, 153, 32}},
-    {"Label12", {184, 376, 31, 20}},
-    {"Button1", {344, 392, 145, 41}},
-    {"StaticText3", {0, 408, 153, 32}},
-    {"Label11", {184, 416, 41, 20}},
-};
+// Text sizes of the form, in pixels.
+constexpr int kFieldTextSize = 11;
+constexpr int kLabelTextSize = 16;
+constexpr int kNoteTextSize = 15;
+constexpr int kLinkTextSize = 32;
 
-// Labels beside the fields, as a screen reader should announce them.
-struct AccessibleName {
-    const char* control;
-    const char* name;
-};
-constexpr AccessibleName kAccessibleNames[] = {
-    {"Edit4", "Propeller pitch"}, {"Edit3", "Gear ratio"}, {"Edit1", "RPM"},  {"Edit2", "Slip"},
-    {"Edit5", "GPS speed in km/h"}, {"StaticText1", "km/h"}, {"StaticText2", "mph"}, {"StaticText3", "Knots"},
-    {"StaticText5", "% slip"},
-};
-
-QLabel* AddLabel(QWidget* parent, const char* name, const char* text, int pixelSize)
+TextBox* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const char* text, int pixelSize)
 {
-    auto* label = new TextBox(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Make<TextBox>(parent, name, rect, QString::fromUtf8(text));
     label->setFont(MsSansSerif(pixelSize));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-ResultBox* AddResultBox(QWidget* parent, const char* name)
+// Named for screen readers after the label beside it.
+QLineEdit* MakeField(QWidget* parent, const char* name, const QRect& rect, const char* spokenName)
 {
-    auto* box = new ResultBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->showNumber(QStringLiteral("0"));
-    return box;
-}
-
-QLineEdit* AddEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setFont(MsSansSerif(11));
+    auto* field = Make<QLineEdit>(parent, name, rect);
+    // The font before the text: a text laid out first would be laid out in
+    // the application's font, which is never drawn here.
+    field->setFont(MsSansSerif(kFieldTextSize));
     // The fields have no length limit: a long record loads whole and saves
     // back byte for byte, a long paste is not cut (Qt stops at 32767).
-    edit->setMaxLength(std::numeric_limits<int>::max());
-    return edit;
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setText(QStringLiteral("0"));
+    field->setAccessibleName(QString::fromUtf8(spokenName));
+    return field;
+}
+
+// A result box is announced by the name of its unit.
+ResultBox* MakeResultBox(QWidget* parent, const char* name, const QRect& rect, const char* unit)
+{
+    auto* box = Make<ResultBox>(parent, name, rect);
+    box->setAccessibleName(QString::fromUtf8(unit));
+    box->showNumber(QStringLiteral("0"));
+    return box;
 }
 
 // A label that reports a left click, like a link.
 class LinkLabel : public TextBox {
 public:
-    LinkLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+    LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
         : TextBox(text, parent), m_onClick(std::move(onClick))
     {
     }
@@ -129,19 +97,12 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onClick();
-        QLabel::mouseReleaseEvent(event);
+        TextBox::mouseReleaseEvent(event);
     }
 
 private:
     std::function<void()> m_onClick;
 };
-
-template <class Window>
-void ShowModally(Window* window)
-{
-    if (window)
-        window->showModally();
-}
 
 }  // namespace
 
@@ -151,23 +112,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("VELKARO V1.2eng"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(MsSansSerif(11));
+    setFont(MsSansSerif(kFieldTextSize));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(kClientWidth, kClientHeight);
+    client->setFixedSize(kClientSize);
     UseSystemBackground(client, kActiveBorderRole);
     setCentralWidget(client);
 
     auto* inner = new QWidget(client);
     inner->setObjectName(QStringLiteral("InnerArea"));
-    inner->setGeometry(kInnerBorder, kInnerBorder, kClientWidth - 2 * kInnerBorder, kClientHeight - 2 * kInnerBorder);
+    inner->setGeometry(QRect(QPoint(0, 0), kClientSize).adjusted(kInnerBorder, kInnerBorder, -kInnerBorder, -kInnerBorder));
     createControls(inner);
-    ApplyPlacements(inner, kPlacements);
-    QList<QWidget*> texts{CheckBox1};
-    for (QLabel* label : inner->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label"))))
-        texts << label;
-    FitTextsToBoxes(texts);
     createMenu();
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -176,14 +132,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 void TForm1::createControls(QWidget* client)
 {
-    Image1 = new PictureBox(PictureBox::Fit::CentreUnscaled, client);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    // The form, top to bottom.
+    Image1 = Make<PictureBox>(client, "Image1", {0, 0, 721, 185}, PictureBox::Fit::CentreUnscaled);
     Image1->setToolTip(QStringLiteral("The spirit of power and performance"));
     Image1->setPictureResource(QStringLiteral(":/pictures/banner.jpg"));
 
-    StaticText4 = new LinkLabel(makerAddressShown(), client, [this] { GuardCommand([this] { StaticText4Click(); }); });
+    StaticText4 = new LinkLabel(makerAddressShown(), [this] { GuardCommand([this] { StaticText4Click(); }); }, client);
     StaticText4->setObjectName(QStringLiteral("StaticText4"));
-    QFont linkFont = Arial(32);
+    QFont linkFont = Arial(kLinkTextSize);
     linkFont.setUnderline(true);
     StaticText4->setFont(linkFont);
     StaticText4->setCursor(Qt::PointingHandCursor);
@@ -191,50 +147,49 @@ void TForm1::createControls(QWidget* client)
     StaticText4->setLineWidth(1);
     StaticText4->setAlignment(Qt::AlignCenter);
     SetFixedColours(StaticText4, kLinkBackgroundColour, kLinkTextColour);
-    const QFontMetrics metrics(linkFont);
-    StaticText4->setGeometry(kLinkLeft, kLinkTop, metrics.horizontalAdvance(makerAddressShown()) + kLinkPadding,
-                             metrics.height() + kLinkPadding);
+    const QFontMetrics linkMetrics(linkFont);
+    StaticText4->setGeometry(QRect(kLinkPosition, QSize(linkMetrics.horizontalAdvance(makerAddressShown()),
+                                                        linkMetrics.height())) .adjusted(0, 0, kLinkPadding, kLinkPadding));
     StaticText4->setAccessibleName(makerAddressShown());
 
-    AddLabel(client, "Label1", "Propeller pitch", 16);
-    Edit4 = AddEdit(client, "Edit4");
-    CheckBox1 = new QCheckBox(QStringLiteral("cupped Propeller"), client);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setFont(MsSansSerif(15));
-    AddLabel(client, "Label14", "Always calculate new if you made changes", 15);
-    AddLabel(client, "Label2", "Gear ratio", 16);
-    Edit3 = AddEdit(client, "Edit3");
-    auto* bevel = new QFrame(client);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    bevel->lower();
+    Label1 = MakeLabel(client, "Label1", {104, 192, 100, 20}, "Propeller pitch", kLabelTextSize);
+    Edit4 = MakeField(client, "Edit4", {0, 192, 81, 21}, "Propeller pitch");
+    CheckBox1 = Make<QCheckBox>(client, "CheckBox1", {234, 189, 131, 20}, QStringLiteral("cupped Propeller"));
+    CheckBox1->setFont(MsSansSerif(kNoteTextSize));
+    Label14 = MakeLabel(client, "Label14", {380, 189, 254, 16}, "Always calculate new if you made changes", kNoteTextSize);
+    Label2 = MakeLabel(client, "Label2", {104, 224, 71, 20}, "Gear ratio", kLabelTextSize);
+    Edit3 = MakeField(client, "Edit3", {0, 224, 81, 21}, "Gear ratio");
+    Bevel1 = Make<QFrame>(client, "Bevel1", {240, 224, 353, 89});
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    // The frame lies behind the slip section's controls, the banner behind all.
+    Bevel1->lower();
     Image1->lower();
-    AddLabel(client, "Label9", "Enter your GPS verified speed in km/h to calculate slip!", 15);
-    AddLabel(client, "Label3", "RPM", 16);
-    Edit1 = AddEdit(client, "Edit1");
-    Edit5 = AddEdit(client, "Edit5");
-    AddLabel(client, "Label16", "kmh", 16);
-    AddLabel(client, "Label4", "Slip", 16);
-    Edit2 = AddEdit(client, "Edit2");
-    AddLabel(client, "Label13", "Leave slip on the left to zero!", 15);
-    StaticText1 = AddResultBox(client, "StaticText1");
-    AddLabel(client, "Label10", "km/h", 16);
-    StaticText5 = AddResultBox(client, "StaticText5");
-    AddLabel(client, "Label6", "% slip", 16);
-    StaticText2 = AddResultBox(client, "StaticText2");
-    AddLabel(client, "Label12", "mph", 16);
-    Button1 = new QPushButton(QStringLiteral("Engine-database"), client);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Label9 = MakeLabel(client, "Label9", {256, 232, 323, 16}, "Enter your GPS verified speed in km/h to calculate slip!",
+                       kNoteTextSize);
+    Label3 = MakeLabel(client, "Label3", {104, 256, 35, 20}, "RPM", kLabelTextSize);
+    Edit1 = MakeField(client, "Edit1", {0, 256, 81, 21}, "RPM");
+    Edit5 = MakeField(client, "Edit5", {360, 256, 73, 21}, "GPS speed in km/h");
+    Label16 = MakeLabel(client, "Label16", {440, 256, 30, 20}, "kmh", kLabelTextSize);
+    Label4 = MakeLabel(client, "Label4", {104, 288, 26, 20}, "Slip", kLabelTextSize);
+    Edit2 = MakeField(client, "Edit2", {0, 288, 81, 21}, "Slip");
+    Label13 = MakeLabel(client, "Label13", {320, 288, 167, 16}, "Leave slip on the left to zero!", kNoteTextSize);
+    StaticText1 = MakeResultBox(client, "StaticText1", {0, 328, 152, 32}, "km/h");
+    Label10 = MakeLabel(client, "Label10", {184, 336, 34, 20}, "km/h", kLabelTextSize);
+    StaticText5 = MakeResultBox(client, "StaticText5", {344, 328, 144, 32}, "% slip");
+    Label6 = MakeLabel(client, "Label6", {512, 336, 41, 20}, "% slip", kLabelTextSize);
+    StaticText2 = MakeResultBox(client, "StaticText2", {0, 368, 153, 32}, "mph");
+    Label12 = MakeLabel(client, "Label12", {184, 376, 31, 20}, "mph", kLabelTextSize);
+    Button1 = Make<QPushButton>(client, "Button1", {344, 392, 145, 41}, QStringLiteral("Engine-database"));
     Button1->setAutoDefault(false);  // Return is handled by HandleFormKey
     connect(Button1, &QPushButton::clicked, this, [this] { GuardCommand([this] { Button1Click(); }); });
-    StaticText3 = AddResultBox(client, "StaticText3");
-    AddLabel(client, "Label11", "Knots", 16);
+    StaticText3 = MakeResultBox(client, "StaticText3", {0, 408, 153, 32}, "Knots");
+    Label11 = MakeLabel(client, "Label11", {184, 416, 41, 20}, "Knots", kLabelTextSize);
 
-    for (const AccessibleName& a : kAccessibleNames)
-        client->findChild<QWidget*>(QString::fromLatin1(a.control))->setAccessibleName(QString::fromUtf8(a.name));
+    FitTextsToBoxes({CheckBox1, Label1, Label14, Label2, Label9, Label3, Label16, Label4, Label13, Label10, Label6,
+                     Label12, Label11});
 
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5})
-        edit->installEventFilter(this);
+    for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        field->installEventFilter(this);
     const QList<QWidget*> focusOrder = {Edit1, Edit2, Edit3, Edit4, Edit5, CheckBox1, Button1};
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
@@ -247,8 +202,9 @@ void TForm1::createMenu()
     bar->setNativeMenuBar(false);
 
     struct Item {
+        QAction* TForm1::*action;
         const char* name;
-        const char* caption;
+        const char* caption;  // "&" before the access key
         void (TForm1::*handler)();
     };
     const auto addMenu = [this, bar](const char* name, const char* caption, std::initializer_list<Item> items) {
@@ -260,18 +216,24 @@ void TForm1::createMenu()
             action->setObjectName(QString::fromLatin1(item.name));
             const auto handler = item.handler;
             connect(action, &QAction::triggered, this, [this, handler] { GuardCommand([this, handler] { (this->*handler)(); }); });
+            this->*item.action = action;
         }
+        return menu;
     };
-    addMenu("Menu1", "&Menu",
-            {{"Laden1", "&Load alignemt", &TForm1::Laden1Click},
-             {"Speichern1", "&Save alignment", &TForm1::Speichern1Click},
-             {"InfoszurBenutzungdesProgramms1", "&Propeller-Info", &TForm1::InfoszurBenutzungdesProgramms1Click},
-             {"infosberPropeller1", "&About this tool", &TForm1::infosberPropeller1Click},
-             {"VersionsGeschichte1", "&Version-history", &TForm1::VersionsGeschichte1Click},
-             {"Ende1", "&Quit!", &TForm1::Ende1Click}});
-    addMenu("Berechnen1", "&Action",
-            {{"SpeedmitohneSchlupf1", "&Calculate new", &TForm1::SpeedmitohneSchlupf1Click},
-             {"Schlupf1", "C&alculate slip", &TForm1::Schlupf1Click}});
+    Menu1 = addMenu("Menu1", "&Menu",
+                    {{&TForm1::Laden1, "Laden1", "&Load alignemt", &TForm1::Laden1Click},
+                     {&TForm1::Speichern1, "Speichern1", "&Save alignment", &TForm1::Speichern1Click},
+                     {&TForm1::InfoszurBenutzungdesProgramms1, "InfoszurBenutzungdesProgramms1", "&Propeller-Info",
+                      &TForm1::InfoszurBenutzungdesProgramms1Click},
+                     {&TForm1::infosberPropeller1, "infosberPropeller1", "&About this tool",
+                      &TForm1::infosberPropeller1Click},
+                     {&TForm1::VersionsGeschichte1, "VersionsGeschichte1", "&Version-history",
+                      &TForm1::VersionsGeschichte1Click},
+                     {&TForm1::Ende1, "Ende1", "&Quit!", &TForm1::Ende1Click}});
+    Berechnen1 = addMenu("Berechnen1", "&Action",
+                         {{&TForm1::SpeedmitohneSchlupf1, "SpeedmitohneSchlupf1", "&Calculate new",
+                           &TForm1::SpeedmitohneSchlupf1Click},
+                          {&TForm1::Schlupf1, "Schlupf1", "C&alculate slip", &TForm1::Schlupf1Click}});
 }
 
 QString TForm1::makerAddressShown() { return QString::fromLatin1(kMakerHost); }
@@ -281,7 +243,7 @@ QString TForm1::makerUrl() { return QStringLiteral("http://") + makerAddressShow
 void TForm1::readRegionalSettings()
 {
     // QLocale() is the system locale (LC_ALL, LC_NUMERIC, LANG) unless the
-    // program set another default. A separator outside Latin-1 cannot be
+    // program set another default. A separator outside ASCII cannot be
     // typed into the file format's code page, so such locales fall back to '.'.
     const QString point = QLocale().decimalPoint();
     m_separator = (point.size() == 1 && point[0].unicode() < 0x80) ? static_cast<char>(point[0].unicode()) : '.';
@@ -298,11 +260,7 @@ void TForm1::showEvent(QShowEvent* event)
 {
     if (!m_shownBefore) {
         m_shownBefore = true;
-        if (const QScreen* s = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        CentreOnScreen(this);
         Edit1->setFocus(Qt::TabFocusReason);
         Edit1->selectAll();
     }
@@ -327,8 +285,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
             reason != Qt::ActiveWindowFocusReason) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            if (auto* field = qobject_cast<QLineEdit*>(watched))
+                QMetaObject::invokeMethod(field, &QLineEdit::selectAll, Qt::QueuedConnection);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,11 +1,16 @@
 #pragma once
 
-// TForm1, the calculator. How a command flows: a menu action (or Button1, or
-// the link label) calls its handler inside GuardCommand; the handler reads the
-// widgets, calls one core or file operation, shows the input warning it
-// returns, writes the field and caption texts back, and rethrows an arithmetic
-// or file failure, which GuardCommand hands to the application-wide error
-// report. The handlers hold no arithmetic.
+// TForm1, the calculator.
+//
+// How a command flows: a menu action (or Button1, or the link label) calls
+// its handler through GuardCommand. The handler reads the typed controls,
+// calls one operation of the core (CalculateSpeed, CalculateSlip) or of the
+// file layer (through SaveAlignment or LoadAlignment), shows the input
+// warning the operation returns, writes the field and caption texts back in
+// the order the operation gives, and hands a failure the operation returns
+// (arithmetic or file) to ReportError, the application-wide error report.
+// Handlers hold no arithmetic; nothing throws past GuardCommand, which only
+// keeps an unexpected exception out of Qt's event loop.
 
 #include <QMainWindow>
 
@@ -13,7 +18,7 @@
 
 class QAction;
 class QCheckBox;
-class QLabel;
+class QFrame;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -22,6 +27,7 @@ namespace velkaro::ui {
 
 class PictureBox;
 class ResultBox;
+class TextBox;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -31,7 +37,6 @@ public:
     // The separator read from the regional settings at start and on every
     // locale change.
     char decimalSeparator() const { return m_separator; }
-    const CalculationState& calculationState() const { return m_state; }
 
     // Command handlers, named after their control and event.
     void SpeedmitohneSchlupf1Click();
@@ -64,18 +69,42 @@ private:
     bool m_shownBefore = false;
 
     PictureBox* Image1 = nullptr;
-    QLabel* StaticText4 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
+    TextBox* StaticText4 = nullptr;
+    TextBox* Label1 = nullptr;
     QLineEdit* Edit4 = nullptr;
-    QLineEdit* Edit5 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
+    TextBox* Label14 = nullptr;
+    TextBox* Label2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    TextBox* Label9 = nullptr;
+    TextBox* Label3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    TextBox* Label16 = nullptr;
+    TextBox* Label4 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    TextBox* Label13 = nullptr;
     ResultBox* StaticText1 = nullptr;
-    ResultBox* StaticText2 = nullptr;
-    ResultBox* StaticText3 = nullptr;
+    TextBox* Label10 = nullptr;
     ResultBox* StaticText5 = nullptr;
+    TextBox* Label6 = nullptr;
+    ResultBox* StaticText2 = nullptr;
+    TextBox* Label12 = nullptr;
     QPushButton* Button1 = nullptr;
+    ResultBox* StaticText3 = nullptr;
+    TextBox* Label11 = nullptr;
+
+    QMenu* Menu1 = nullptr;
+    QAction* Laden1 = nullptr;
+    QAction* Speichern1 = nullptr;
+    QAction* InfoszurBenutzungdesProgramms1 = nullptr;
+    QAction* infosberPropeller1 = nullptr;
+    QAction* VersionsGeschichte1 = nullptr;
+    QAction* Ende1 = nullptr;
+    QMenu* Berechnen1 = nullptr;
+    QAction* SpeedmitohneSchlupf1 = nullptr;
+    QAction* Schlupf1 = nullptr;
 };
 
 }  // namespace velkaro::ui

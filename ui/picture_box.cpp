@@ -8,13 +8,6 @@ namespace velkaro::ui {
 
 PictureBox::PictureBox(Fit fit, QWidget* parent) : QWidget(parent), m_fit(fit) {}
 
-void PictureBox::setPicture(const QImage& picture)
-{
-    m_pendingResource.clear();
-    m_picture = picture;
-    update();
-}
-
 void PictureBox::setPictureResource(const QString& resource)
 {
     m_picture = QImage();

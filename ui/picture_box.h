@@ -14,7 +14,6 @@ public:
 
     explicit PictureBox(Fit fit, QWidget* parent = nullptr);
 
-    void setPicture(const QImage& picture);
     // The JPEG embedded at `resource` is decoded when first needed (shown or
     // asked for), so windows that are never opened cost nothing to decode.
     void setPictureResource(const QString& resource);

@@ -1,16 +1,15 @@
 #include "pictures_window.h"
 
-#include <QPushButton>
-
+#include "form.h"
 #include "look.h"
 #include "picture_box.h"
-#include "window_set.h"
 
 namespace velkaro::ui {
 
 namespace {
 
 const SecondaryWindow::Frame kFrame = {
+    "Form4",
     "Velkaro V1.2eng - pictures",
     {890, 650},
     5,
@@ -20,41 +19,29 @@ const SecondaryWindow::Frame kFrame = {
     false,
 };
 
-const std::initializer_list<Placement> kPlacements = {
-    {"Image1", {480, 24, 281, 321}},
-    {"Image2", {128, 24, 353, 321}},
-    {"Image3", {264, 360, 369, 225}},
-    {"Button1", {408, 600, 97, 41}},
-};
+constexpr int kCloseTextSize = 27;
 
-PictureBox* AddPicture(QWidget* parent, const char* name, PictureBox::Fit fit, const char* resource)
+PictureBox* MakePicture(QWidget* parent, const char* name, const QRect& rect, PictureBox::Fit fit, const char* resource)
 {
-    auto* box = new PictureBox(fit, parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Make<PictureBox>(parent, name, rect, fit);
     box->setPictureResource(QString::fromLatin1(resource));
     return box;
 }
 
 }  // namespace
 
-TForm4::TForm4(QWidget* parent) : SecondaryWindow(kFrame, parent)
+TForm4::TForm4(QWidget* parent) : SecondaryWindow(kFrame, parent) {}
+
+void TForm4::build()
 {
-    setObjectName(QStringLiteral("Form4"));
-    QWidget* client = clientArea();
-    // Image2 is created before Image1, which overlaps its right edge by one pixel.
-    Image2 = AddPicture(client, "Image2", PictureBox::Fit::ProportionalTopLeft, ":/pictures/cup_closeup.jpg");
-    Image1 = AddPicture(client, "Image1", PictureBox::Fit::CentreUnscaled, ":/pictures/propeller_rake.jpg");
-    Image3 = AddPicture(client, "Image3", PictureBox::Fit::ProportionalTopLeft, ":/pictures/cup_edge.jpg");
-
-    auto* close = new QPushButton(QStringLiteral("Close"), client);
-    close->setObjectName(QStringLiteral("Button1"));
-    close->setFont(Arial(27));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &TForm4::Button1Click);
-
-    ApplyPlacements(client, kPlacements);
+    // Image2 is made before Image1, which overlaps its right edge by one pixel.
+    Image2 = MakePicture(clientArea(), "Image2", {128, 24, 353, 321}, PictureBox::Fit::ProportionalTopLeft,
+                         ":/pictures/cup_closeup.jpg");
+    Image1 = MakePicture(clientArea(), "Image1", {480, 24, 281, 321}, PictureBox::Fit::CentreUnscaled,
+                         ":/pictures/propeller_rake.jpg");
+    Image3 = MakePicture(clientArea(), "Image3", {264, 360, 369, 225}, PictureBox::Fit::ProportionalTopLeft,
+                         ":/pictures/cup_edge.jpg");
+    Button1 = addCloseButton({408, 600, 97, 41}, "Close", Arial(kCloseTextSize));
 }
-
-void TForm4::Button1Click() { (Form4 ? Form4 : this)->close(); }
 
 }  // namespace velkaro::ui

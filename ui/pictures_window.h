@@ -12,12 +12,14 @@ class TForm4 : public SecondaryWindow {
 public:
     explicit TForm4(QWidget* parent = nullptr);
 
-    void Button1Click();
+protected:
+    void build() override;
 
 private:
-    PictureBox* Image1 = nullptr;
     PictureBox* Image2 = nullptr;
+    PictureBox* Image1 = nullptr;
     PictureBox* Image3 = nullptr;
+    QPushButton* Button1 = nullptr;
 };
 
 }  // namespace velkaro::ui

@@ -1,9 +1,9 @@
 #include "propeller_info_window.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 
+#include "form.h"
 #include "look.h"
 #include "pictures_window.h"
 #include "window_set.h"
@@ -13,6 +13,7 @@ namespace velkaro::ui {
 namespace {
 
 const SecondaryWindow::Frame kFrame = {
+    "Form3",
     "Velkaro V1.2eng - Propeller info",
     {739, 535},
     5,
@@ -22,20 +23,13 @@ const SecondaryWindow::Frame kFrame = {
     false,
 };
 
-const std::initializer_list<Placement> kPlacements = {
-    {"ListBox1", {46, 16, 657, 433}},
-    {"Button1", {237, 482, 106, 32}},
-    {"Button2", {366, 482, 104, 32}},
-};
-
-constexpr int kItemHeight = 17;
+constexpr int kButtonTextSize = 27;
+constexpr int kLineTextSize = 15;
+constexpr int kLineHeight = 17;
 
 QStringList InformationLines()
 {
-    QFile file(QStringLiteral(":/text/propeller_info.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = QString::fromUtf8(ReadResource(QStringLiteral(":/text/propeller_info.txt"))).split(QLatin1Char('\n'));
     // The file ends with a newline after its last line.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -44,20 +38,14 @@ QStringList InformationLines()
 
 }  // namespace
 
-TForm3::TForm3(QWidget* parent) : SecondaryWindow(kFrame, parent)
+TForm3::TForm3(QWidget* parent) : SecondaryWindow(kFrame, parent) {}
+
+void TForm3::build()
 {
-    setObjectName(QStringLiteral("Form3"));
-    QWidget* client = clientArea();
+    Button1 = addCloseButton({237, 482, 106, 32}, "close", Arial(kButtonTextSize));
 
-    auto* close = new QPushButton(QStringLiteral("close"), client);
-    close->setObjectName(QStringLiteral("Button1"));
-    close->setFont(Arial(27));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &TForm3::Button1Click);
-
-    ListBox1 = new QListWidget(client);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setFont(Arial(15));
+    ListBox1 = Make<QListWidget>(clientArea(), "ListBox1", {46, 16, 657, 433});
+    ListBox1->setFont(Arial(kLineTextSize));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,27 +53,17 @@ TForm3::TForm3(QWidget* parent) : SecondaryWindow(kFrame, parent)
     ListBox1->setTextElideMode(Qt::ElideNone);
     for (const QString& line : InformationLines()) {
         auto* item = new QListWidgetItem(line, ListBox1);
-        item->setSizeHint(QSize(0, kItemHeight));
+        item->setSizeHint(QSize(0, kLineHeight));
     }
 
-    auto* pictures = new QPushButton(QStringLiteral("pictures"), client);
-    pictures->setObjectName(QStringLiteral("Button2"));
-    pictures->setFont(Arial(27));
-    pictures->setAutoDefault(false);
-    connect(pictures, &QPushButton::clicked, this, &TForm3::Button2Click);
+    Button2 = addButton("Button2", {366, 482, 104, 32}, "pictures", Arial(kButtonTextSize));
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
 
-    ApplyPlacements(client, kPlacements);
-    setTabOrder(close, ListBox1);
-    setTabOrder(ListBox1, pictures);
-    close->setFocus();
+    setTabOrder(Button1, ListBox1);
+    setTabOrder(ListBox1, Button2);
+    Button1->setFocus();
 }
 
-void TForm3::Button1Click() { (Form3 ? Form3 : this)->close(); }
-
-void TForm3::Button2Click()
-{
-    if (Form4)
-        Form4->showModally();
-}
+void TForm3::Button2Click() { ShowModally(Form4); }
 
 }  // namespace velkaro::ui

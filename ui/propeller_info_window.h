@@ -12,11 +12,15 @@ class TForm3 : public SecondaryWindow {
 public:
     explicit TForm3(QWidget* parent = nullptr);
 
-    void Button1Click();
     void Button2Click();
 
+protected:
+    void build() override;
+
 private:
+    QPushButton* Button1 = nullptr;
     QListWidget* ListBox1 = nullptr;
+    QPushButton* Button2 = nullptr;
 };
 
 }  // namespace velkaro::ui

@@ -1,58 +1,97 @@
 #include "secondary_window.h"
 
 #include <QKeyEvent>
-#include <QScreen>
+#include <QPushButton>
 
+#include "form.h"
 #include "form_keys.h"
 #include "look.h"
 #include "text_box.h"
 
 namespace velkaro::ui {
 
+namespace {
+
+constexpr int kDefaultTextSize = 11;
+
+}  // namespace
+
 SecondaryWindow::SecondaryWindow(const Frame& frame, QWidget* parent)
     : QDialog(parent, frame.flags), m_placement(frame.placement), m_designedPosition(frame.designedPosition)
 {
+    setObjectName(QString::fromLatin1(frame.objectName));
     setWindowTitle(QString::fromUtf8(frame.caption));
-    setFont(MsSansSerif(11));
+    setFont(MsSansSerif(kDefaultTextSize));
     setModal(true);
     UseSystemBackground(this, kButtonFaceRole);
-    if (frame.resizable) {
+    if (frame.resizable)
         resize(frame.clientSize);
-    } else {
+    else
         setFixedSize(frame.clientSize);
-    }
 
     m_clientArea = new QWidget(this);
     m_clientArea->setObjectName(QStringLiteral("InnerArea"));
-    m_clientArea->setGeometry(frame.innerBorder, frame.innerBorder, frame.clientSize.width() - 2 * frame.innerBorder,
-                              frame.clientSize.height() - 2 * frame.innerBorder);
+    m_clientArea->setGeometry(QRect(QPoint(0, 0), frame.clientSize)
+                                  .adjusted(frame.innerBorder, frame.innerBorder, -frame.innerBorder, -frame.innerBorder));
 }
 
-void SecondaryWindow::addLabels(std::span<const LabelText> labels)
+void SecondaryWindow::showModally()
 {
-    for (const LabelText& t : labels) {
-        auto* label = new TextBox(QString::fromUtf8(t.text), m_clientArea);
-        label->setObjectName(QString::fromLatin1(t.name));
-        label->setGeometry(t.rect);
-        m_labels << label;
-    }
+    exec();
 }
 
-void SecondaryWindow::showModally() { exec(); }
+void SecondaryWindow::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    build();
+}
+
+void SecondaryWindow::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+void SecondaryWindow::Button1Click()
+{
+    close();
+}
+
+TextBox* SecondaryWindow::addLabel(const char* name, const QRect& rect, const char* text)
+{
+    auto* label = Make<TextBox>(m_clientArea, name, rect, QString::fromUtf8(text));
+    m_labels << label;
+    return label;
+}
+
+QPushButton* SecondaryWindow::addButton(const char* name, const QRect& rect, const char* caption, const QFont& font)
+{
+    auto* button = Make<QPushButton>(m_clientArea, name, rect, QString::fromUtf8(caption));
+    button->setFont(font);
+    // No window here has a default button (HandleFormKey).
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* SecondaryWindow::addCloseButton(const QRect& rect, const char* caption, const QFont& font)
+{
+    QPushButton* button = addButton("Button1", rect, caption, font);
+    connect(button, &QPushButton::clicked, this, &SecondaryWindow::Button1Click);
+    return button;
+}
 
 void SecondaryWindow::showEvent(QShowEvent* event)
 {
     if (!m_shownBefore) {
         m_shownBefore = true;
         FitTextsToBoxes(m_labels);
-        prepareFirstShow();
-        if (m_placement == FirstPlacement::DesignedPosition) {
+        if (m_placement == FirstPlacement::DesignedPosition)
             move(m_designedPosition);
-        } else if (const QScreen* s = screen()) {
-            QRect outer = frameGeometry();
-            outer.moveCenter(s->availableGeometry().center());
-            move(outer.topLeft());
-        }
+        else
+            CentreOnScreen(this);
     }
     QDialog::showEvent(event);
     if (m_lastFocus)
@@ -72,6 +111,12 @@ void SecondaryWindow::hideEvent(QHideEvent* event)
     if (QWidget* focused = focusWidget())
         m_lastFocus = focused;
     QDialog::hideEvent(event);
+}
+
+void ShowModally(SecondaryWindow* window)
+{
+    if (window)
+        window->showModally();
 }
 
 }  // namespace velkaro::ui

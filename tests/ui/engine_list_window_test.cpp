@@ -34,9 +34,8 @@ private slots:
     void initTestCase()
     {
         velkaro::testing_support::StartWindowTest(*qApp);
-        velkaro::ui::CreateWindowSet();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+        velkaro::testing_support::BuildSecondaryWindows();
     }
 
     void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
@@ -49,12 +48,6 @@ private slots:
         QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(Form6->minimumSize() != Form6->maximumSize());  // sizeable
-        const struct {
-            const char* name;
-            QRect rect;
-        } table[] = {{"Label1", {112, 8, 102, 20}}, {"Memo1", {8, 40, 345, 505}}, {"Button1", {120, 568, 113, 33}}};
-        for (const auto& row : table)
-            QCOMPARE(Form6->findChild<QWidget*>(QString::fromLatin1(row.name))->geometry(), row.rect);
         auto* label = Form6->findChild<QLabel*>(QStringLiteral("Label1"));
         QCOMPARE(label->text(), QStringLiteral("OUTBOARDS"));
         QCOMPARE(label->font().pixelSize(), 16);

@@ -73,18 +73,13 @@ private slots:
     void initTestCase()
     {
         velkaro::testing_support::StartWindowTest(*qApp);
-        velkaro::ui::CreateWindowSet();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+        velkaro::testing_support::BuildSecondaryWindows();
     }
 
     void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
 
-    void cleanup()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(w == Form1 || !w->isVisible(), qPrintable(w->objectName() + " left open"));
-    }
+    void cleanup() { QCOMPARE(velkaro::testing_support::WindowsLeftOpen(), QString()); }
 
     void key_data()
     {

@@ -17,15 +17,6 @@
 #include "window_set.h"
 #include "window_test.h"
 
-namespace {
-
-struct Rect {
-    const char* name;
-    QRect rect;
-};
-
-}  // namespace
-
 class InfoWindowsTest : public QObject {
     Q_OBJECT
 
@@ -44,31 +35,17 @@ private:
         return velkaro::testing_support::RunWhileModal(window, open, whileOpen);
     }
 
-    void checkGeometry(QWidget* window, std::initializer_list<Rect> table)
-    {
-        for (const Rect& row : table) {
-            QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(row.name));
-            QVERIFY2(control, row.name);
-            QCOMPARE(control->geometry(), row.rect);
-        }
-    }
-
 private slots:
     void initTestCase()
     {
         velkaro::testing_support::StartWindowTest(*qApp);
-        velkaro::ui::CreateWindowSet();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+        velkaro::testing_support::BuildSecondaryWindows();
     }
 
     void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
 
-    void cleanup()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(w == Form1 || !w->isVisible(), qPrintable(w->objectName() + " left open"));
-    }
+    void cleanup() { QCOMPARE(velkaro::testing_support::WindowsLeftOpen(), QString()); }
 
     void menuItemsOpenTheirWindowsModally_data()
     {
@@ -100,19 +77,6 @@ private slots:
     {
         // The texts are fitted to their boxes when the window is first shown.
         QVERIFY(whileModal(Form2, [&] { action("infosberPropeller1")->trigger(); }, [] { Form2->close(); }));
-        const Rect table[] = {
-            {"Label1", {104, 16, 247, 13}},  {"Label2", {128, 32, 171, 13}},  {"Label5", {144, 72, 151, 13}},
-            {"Label6", {96, 96, 220, 13}},   {"Label7", {88, 112, 261, 13}},  {"Label8", {56, 128, 326, 13}},
-            {"Label20", {144, 176, 127, 13}}, {"Label10", {112, 200, 184, 13}}, {"Label11", {56, 216, 306, 13}},
-            {"Label13", {152, 256, 114, 13}}, {"Label14", {80, 272, 274, 13}}, {"Label9", {168, 288, 90, 13}},
-            {"Label18", {136, 304, 159, 13}}, {"Label3", {128, 344, 182, 13}}, {"Label17", {160, 368, 102, 13}},
-            {"Button1", {160, 384, 113, 41}},
-        };
-        for (const Rect& row : table) {
-            QWidget* control = Form2->findChild<QWidget*>(QString::fromLatin1(row.name));
-            QVERIFY2(control, row.name);
-            QCOMPARE(control->geometry(), row.rect);
-        }
         const struct {
             const char* name;
             const char* text;
@@ -155,13 +119,6 @@ private slots:
 
     void historyWindowTexts()
     {
-        checkGeometry(Form5, {{"Label1", {0, 7, 119, 13}},
-                              {"Label2", {0, 33, 206, 13}},
-                              {"Label3", {0, 46, 153, 13}},
-                              {"Label4", {0, 78, 276, 13}},
-                              {"Label6", {0, 112, 174, 13}},
-                              {"Label5", {0, 144, 237, 13}},
-                              {"Button1", {104, 241, 111, 26}}});
         const struct {
             const char* name;
             const char* text;
@@ -221,8 +178,6 @@ private slots:
 
     void propellerInfoWindow()
     {
-        checkGeometry(Form3, {{"ListBox1", {46, 16, 657, 433}}, {"Button1", {237, 482, 106, 32}},
-                              {"Button2", {366, 482, 104, 32}}});
         QCOMPARE(Form3->size(), QSize(739, 535));
         QVERIFY(!(Form3->windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(list()->font().pixelSize(), 15);
@@ -280,8 +235,6 @@ private slots:
 
     void picturesAsDesigned()
     {
-        checkGeometry(Form4, {{"Image1", {480, 24, 281, 321}}, {"Image2", {128, 24, 353, 321}},
-                              {"Image3", {264, 360, 369, 225}}, {"Button1", {408, 600, 97, 41}}});
         QCOMPARE(Form4->windowTitle(), QStringLiteral("Velkaro V1.2eng - pictures"));
         QCOMPARE(Form4->size(), QSize(890, 650));
         QVERIFY(!(Form4->windowFlags() & Qt::WindowCloseButtonHint));

@@ -61,9 +61,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        velkaro::ui::CreateWindowSet();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
     }
 
     void cleanup()
@@ -91,6 +89,8 @@ private slots:
     {
         QCOMPARE(Form1->windowTitle(), QStringLiteral("VELKARO V1.2eng"));
         QCOMPARE(Form1->centralWidget()->size(), QSize(782, 535));
+        // On a high-density screen the same layout, drawn with more pixels.
+        QCOMPARE(Form1->centralWidget()->grab().size(), QSize(782, 535) * Form1->devicePixelRatio());
         QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
         const Qt::WindowFlags flags = Form1->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -98,48 +98,27 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
     }
 
-    void controlGeometry_data()
+    // The placement the code computes rather than takes from its form: the
+    // inner border moves every control 5 pixels in, every control lies inside
+    // it, and the link label sizes itself to its caption (the text's extent
+    // plus 4 pixels each way). The designed rectangles themselves are held
+    // pixel for pixel by first_frame_test.
+    void computedGeometry()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("rect");
-        const struct {
-            const char* name;
-            QRect rect;
-        } table[] = {
-            {"Image1", {0, 0, 721, 185}},        {"Label1", {104, 192, 100, 20}},
-            {"Edit4", {0, 192, 81, 21}},         {"CheckBox1", {234, 189, 131, 20}},
-            {"Label14", {380, 189, 254, 16}},    {"Label2", {104, 224, 71, 20}},
-            {"Edit3", {0, 224, 81, 21}},         {"Bevel1", {240, 224, 353, 89}},
-            {"Label9", {256, 232, 323, 16}},     {"Label3", {104, 256, 35, 20}},
-            {"Edit1", {0, 256, 81, 21}},         {"Edit5", {360, 256, 73, 21}},
-            {"Label16", {440, 256, 30, 20}},     {"Label4", {104, 288, 26, 20}},
-            {"Edit2", {0, 288, 81, 21}},         {"Label13", {320, 288, 167, 16}},
-            {"StaticText1", {0, 328, 152, 32}},  {"Label10", {184, 336, 34, 20}},
-            {"StaticText5", {344, 328, 144, 32}}, {"Label6", {512, 336, 41, 20}},
-            {"StaticText2", {0, 368, 153, 32}},  {"Label12", {184, 376, 31, 20}},
-            {"Button1", {344, 392, 145, 41}},    {"StaticText3", {0, 408, 153, 32}},
-            {"Label11", {184, 416, 41, 20}},     {"StaticText4", {160, 136, 403, 40}},
-        };
-        for (const auto& row : table)
-            QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.rect;
-    }
-
-    void controlGeometry()
-    {
-        QFETCH(QString, name);
-        QFETCH(QRect, rect);
-        QWidget* control = Form1->findChild<QWidget*>(name);
-        QVERIFY(control);
-        if (name == QLatin1String("StaticText4")) {
-            // Sized to its own caption; only the top left corner and the
-            // height are fixed for another address.
-            QCOMPARE(control->pos(), rect.topLeft());
-            QCOMPARE(control->height(), rect.height());
-            return;
+        QWidget* client = Form1->centralWidget();
+        QWidget* inner = client->findChild<QWidget*>(QStringLiteral("InnerArea"));
+        QVERIFY(inner);
+        const QRect innerRect = QRect(QPoint(0, 0), client->size()).adjusted(5, 5, -5, -5);
+        QCOMPARE(inner->geometry(), innerRect);
+        for (QWidget* control : inner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QCOMPARE(control->mapTo(client, QPoint(0, 0)), control->pos() + innerRect.topLeft());
+            QVERIFY2(innerRect.contains(control->geometry().translated(innerRect.topLeft())),
+                     qPrintable(control->objectName()));
         }
-        QCOMPARE(control->geometry(), rect);
-        // Inside the 5-pixel inner border of the client area.
-        QCOMPARE(control->mapTo(Form1->centralWidget(), QPoint(0, 0)), rect.topLeft() + QPoint(5, 5));
+        QLabel* link = box("StaticText4");
+        const QFontMetrics metrics(link->font());
+        QCOMPARE(link->geometry(),
+                 QRect(160, 136, metrics.horizontalAdvance(link->text()) + 4, metrics.height() + 4));
     }
 
     void texts_data()
@@ -207,22 +186,17 @@ private slots:
         QCOMPARE(image->toolTip(), QStringLiteral("The spirit of power and performance"));
     }
 
+    // The wiring of "Calculate new": fields and cup box in, captions out. The
+    // core's tests hold the whole table.
     void speedRows_data()
     {
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<bool>("isCupped");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("defaults") << QStringList{"0", "0", "0", "0"} << false << QStringList{"14,48", "9", "7,82"};
-        QTest::newRow("defaults cupped") << QStringList{"0", "0", "0", "0"} << true
-                                         << QStringList{"18,68", "11,61", "10,09"};
         QTest::newRow("pitch 21") << QStringList{"21", "1,87", "5500", "10"} << false
                                   << QStringList{"84,72", "52,65", "45,75"};
         QTest::newRow("pitch 21 cupped") << QStringList{"21", "1,87", "5500", "10"} << true
                                          << QStringList{"88,92", "55,26", "48,01"};
-        QTest::newRow("pitch 19") << QStringList{"19", "2", "5500", "6"} << false
-                                  << QStringList{"74,85", "46,52", "40,42"};
-        QTest::newRow("pitch 23") << QStringList{"23", "1,75", "5800", "8"} << false
-                                  << QStringList{"106,88", "66,43", "57,71"};
     }
 
     void speedRows()
@@ -249,6 +223,8 @@ private slots:
         QCOMPARE(edit("Edit2")->text(), QStringLiteral("10"));
     }
 
+    // The wiring of "Calculate slip": the field is written back rounded, the
+    // slip box shows the result, the speed boxes stay.
     void slipRows_data()
     {
         QTest::addColumn<QStringList>("speedFields");
@@ -257,9 +233,7 @@ private slots:
         QTest::addColumn<QString>("slip");
         const QStringList pitch21{"21", "1,87", "5500", "10"};
         QTest::newRow("80") << pitch21 << "80" << "80" << "15,01";
-        QTest::newRow("77,77") << pitch21 << "77,77" << "77,77" << "17,38";
         QTest::newRow("123,456") << pitch21 << "123,456" << "123,46" << "-31,16";
-        QTest::newRow("defaults 12") << QStringList{"0", "0", "0", "0"} << "12" << "12" << "17,12";
     }
 
     void slipRows()

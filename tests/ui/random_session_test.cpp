@@ -74,9 +74,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("session.pmd"));
 
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        velkaro::ui::CreateWindowSet();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
 
         const std::array<const char*, 4> boxes = {"StaticText1", "StaticText2", "StaticText3", "StaticText5"};
         // The separator each box's text was written with.

@@ -6,11 +6,18 @@
 // real warning is not buried under them.
 
 #include <QApplication>
+#include <QStringList>
 #include <QTest>
 
 #include <algorithm>
 
+#include "about_window.h"
+#include "engine_list_window.h"
 #include "error_report.h"
+#include "history_window.h"
+#include "pictures_window.h"
+#include "propeller_info_window.h"
+#include "window_set.h"
 
 namespace velkaro::testing_support {
 
@@ -60,6 +67,33 @@ inline void StartWindowTest(QApplication& application)
     QtMessageHandler previous = qInstallMessageHandler(detail::FilterOffscreenNotices);
     if (previous != detail::FilterOffscreenNotices)
         detail::TestLogHandler() = previous;
+}
+
+// The secondary windows make their controls when first shown; a test that
+// looks at them before opening a window makes them now.
+inline void BuildSecondaryWindows()
+{
+    for (velkaro::ui::SecondaryWindow* w : std::initializer_list<velkaro::ui::SecondaryWindow*>{Form2, Form3, Form4, Form5, Form6})
+        w->ensureBuilt();
+}
+
+// The program as a user starts it: the six windows, the main one shown and
+// active. False when it did not come up.
+inline bool StartTheProgram()
+{
+    velkaro::ui::CreateWindowSet();
+    Form1->show();
+    return QTest::qWaitForWindowActive(Form1);
+}
+
+// Windows other than the main window still open, for a test's cleanup().
+inline QString WindowsLeftOpen()
+{
+    QStringList open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != static_cast<QWidget*>(Form1) && w->isVisible())
+            open << w->objectName();
+    return open.join(QStringLiteral(", "));
 }
 
 }  // namespace velkaro::testing_support

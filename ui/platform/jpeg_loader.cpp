@@ -1,6 +1,7 @@
 #include "platform/jpeg_loader.h"
 
-#include <QFile>
+#include "platform/resources.h"
+
 
 #include <csetjmp>
 #include <cstdio>
@@ -70,12 +71,6 @@ QImage DecodeJpeg(const QByteArray& data)
     return image;
 }
 
-QImage LoadJpegResource(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return DecodeJpeg(file.readAll());
-}
+QImage LoadJpegResource(const QString& path) { return DecodeJpeg(ReadResource(path)); }
 
 }  // namespace velkaro::ui

@@ -17,6 +17,8 @@ constexpr int kResultPixelSize = 23;
 
 TextBox::TextBox(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    // QLabel centres its line vertically unless told otherwise.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A label with a frame otherwise indents its text by half an "x" on the
     // aligned sides, which put the result boxes' digits 6 px below the top.
     setIndent(0);

@@ -45,9 +45,10 @@ void TextBox::paintEvent(QPaintEvent* event)
     // cut at the bottom of the client area.
     QPainter painter(this);
     drawFrame(&painter);
-    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextForceLeftToRight;
-    style()->drawItemText(&painter, contentsRect().adjusted(0, -raise, 0, 0), flags, palette(), isEnabled(), text(),
-                          foregroundRole());
+    const int flags =
+        static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextForceLeftToRight);
+    style()->drawItemText(
+        &painter, contentsRect().adjusted(0, -raise, 0, 0), flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
 ResultBox::ResultBox(QWidget* parent) : TextBox(QString(), parent)

@@ -32,8 +32,7 @@ public:
 
     void blanks()
     {
-        while (take(' ')) {
-        }
+        while (take(' ')) {}
     }
 
     // True for a minus sign; a plus sign or none is positive.
@@ -125,8 +124,7 @@ std::optional<double> Value(const Scanner::Mantissa& m, int exponent)
         return std::nullopt;
     // The decimal power of the leading significant digit decides between
     // overflow (a failed reading) and underflow (zero).
-    const long leadingPower =
-        static_cast<long>(m.whole.size()) - 1 - static_cast<long>(firstNonZero) + exponent;
+    const long leadingPower = static_cast<long>(m.whole.size()) - 1 - static_cast<long>(firstNonZero) + exponent;
     if (leadingPower < 0)
         return 0.0;
     std::string digits = significant.substr(firstNonZero);
@@ -156,6 +154,95 @@ std::optional<double> ReadNumber(std::string_view text, char separator)
     return negative ? -*value : *value;
 }
 
+namespace {
+
+// Significant digits and the decimal power of the first: 94.12... is
+// {"9412941176470588", 1}.
+struct Digits {
+    std::string significant;
+    int power = 0;
+};
+
+// 18 significant digits of a magnitude, correctly rounded with exact ties to
+// even, and free of the C library's locale: "9.41294117647058823e+01".
+Digits EighteenDigits(double magnitude)
+{
+    char buffer[64];
+    const auto written = std::to_chars(
+        buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, kIntermediateDigits - 1);
+    Digits d;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p) {
+        if (IsDigit(*p))
+            d.significant += *p;
+    }
+    ++p;
+    if (*p == '+')
+        ++p;
+    std::from_chars(p, written.ptr, d.power);
+    return d;
+}
+
+// Cut to 15 digits, the sixteenth alone deciding, half up in magnitude; then
+// without trailing zeros.
+Digits FifteenDigits(Digits d)
+{
+    const bool roundUp = d.significant[kWrittenDigits] >= '5';
+    d.significant.resize(kWrittenDigits);
+    if (roundUp) {
+        int k = kWrittenDigits - 1;
+        while (k >= 0 && d.significant[k] == '9')
+            d.significant[k--] = '0';
+        if (k < 0) {
+            d.significant.insert(d.significant.begin(), '1');
+            d.significant.pop_back();
+            ++d.power;
+        } else {
+            ++d.significant[k];
+        }
+    }
+    d.significant.resize(d.significant.find_last_not_of('0') + 1);
+    return d;
+}
+
+// 0.0001 <= |value| < 1E15: "0,00015", "19", "94,1294117647059".
+std::string Fixed(const Digits& d, char separator)
+{
+    std::string out;
+    if (d.power < 0) {
+        out += '0';
+        out += separator;
+        out.append(static_cast<std::size_t>(-d.power - 1), '0');
+        out += d.significant;
+        return out;
+    }
+    const auto wholeCount = static_cast<std::size_t>(d.power) + 1;
+    if (d.significant.size() <= wholeCount) {
+        out += d.significant;
+        out.append(wholeCount - d.significant.size(), '0');
+        return out;
+    }
+    out += d.significant.substr(0, wholeCount);
+    out += separator;
+    out += d.significant.substr(wholeCount);
+    return out;
+}
+
+// Otherwise: "1E-5", "1,5E-5", "1E20".
+std::string Scientific(const Digits& d, char separator)
+{
+    std::string out(1, d.significant[0]);
+    if (d.significant.size() > 1) {
+        out += separator;
+        out += d.significant.substr(1);
+    }
+    out += 'E';
+    out += std::to_string(d.power);
+    return out;
+}
+
+}  // namespace
+
 std::string WriteNumber(double value, char separator)
 {
     if (std::isnan(value))
@@ -164,70 +251,10 @@ std::string WriteNumber(double value, char separator)
         return value < 0 ? "-INF" : "INF";
     if (value == 0)
         return "0";
-
-    // 18 significant digits, correctly rounded with exact ties to even, and
-    // free of the C library's locale: "9.41294117647058823e+01".
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                       std::chars_format::scientific, kIntermediateDigits - 1);
-    std::string digits;
-    const char* p = buffer;
-    for (; *p != 'e'; ++p) {
-        if (IsDigit(*p))
-            digits += *p;
-    }
-    ++p;
-    if (*p == '+')
-        ++p;
-    int exponent = 0;
-    std::from_chars(p, written.ptr, exponent);
-
-    // Cut to 15; the sixteenth digit alone decides, half up in magnitude.
-    const bool roundUp = digits[kWrittenDigits] >= '5';
-    digits.resize(kWrittenDigits);
-    if (roundUp) {
-        int k = kWrittenDigits - 1;
-        while (k >= 0 && digits[k] == '9')
-            digits[k--] = '0';
-        if (k < 0) {
-            digits.insert(digits.begin(), '1');
-            digits.pop_back();
-            ++exponent;
-        } else {
-            ++digits[k];
-        }
-    }
-    const std::size_t lastNonZero = digits.find_last_not_of('0');
-    digits.resize(lastNonZero + 1);
-
-    std::string out = value < 0 ? "-" : "";
-    if (exponent >= -4 && exponent < kWrittenDigits) {
-        if (exponent < 0) {
-            out += '0';
-            out += separator;
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
-        } else {
-            const auto intCount = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= intCount) {
-                out += digits;
-                out.append(intCount - digits.size(), '0');
-            } else {
-                out += digits.substr(0, intCount);
-                out += separator;
-                out += digits.substr(intCount);
-            }
-        }
-    } else {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += separator;
-            out += digits.substr(1);
-        }
-        out += 'E';
-        out += std::to_string(exponent);
-    }
-    return out;
+    // The form is chosen after the rounding: 999999999999999.5 is "1E15".
+    const Digits d = FifteenDigits(EighteenDigits(std::fabs(value)));
+    const bool fixed = d.power >= -4 && d.power < kWrittenDigits;
+    return (value < 0 ? "-" : "") + (fixed ? Fixed(d, separator) : Scientific(d, separator));
 }
 
 }  // namespace velkaro

@@ -24,6 +24,8 @@ constexpr int kMaxLinksFollowed = 40;
 // file beyond this is not a plausible alignment and is not held in memory.
 constexpr std::size_t kLargestKeptForRestore = 16u << 20;
 
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
+
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : m_fd(fd) {}
@@ -124,7 +126,7 @@ bool WriteAll(int fd, std::string_view bytes, off_t at)
 // Appends up to `limit` bytes read from `fd` to `out`; false on a read error.
 bool ReadUpTo(int fd, std::size_t limit, std::string& out)
 {
-    std::vector<char> chunk(64 * 1024);
+    std::vector<char> chunk(kReadChunk);
     while (out.size() < limit) {
         const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), limit - out.size()));
         if (n < 0 && errno == EINTR)
@@ -194,8 +196,8 @@ Attempt ReplaceByRename(int folder, const std::string& name, const struct stat* 
         temporary = TemporaryName();
         // A new file gets the usual mode; a replacement starts private and
         // takes the old file's mode below.
-        out = Descriptor(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                  existing ? 0600 : 0666));
+        out = Descriptor(::openat(
+            folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, existing ? 0600 : 0666));
         if (!out.valid() && errno != EEXIST)
             break;
     }

@@ -10,7 +10,7 @@ FUZZ_TARGETS := number_text alignment calculation
 SOAK_SEEDS ?= 1 2 3 4
 SOAK_STEPS ?= 5000
 
-.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user cross-test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
+.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user lint cross-test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
 
 # Each target installs what it needs and no more: `make run` on a fresh
 # machine does not wait for the cross compilers.
@@ -36,6 +36,13 @@ run: build-app
 
 test: deps-test build
 	ctest --preset dev -j $(JOBS)
+
+# The program's own sources, checked by clang-tidy (.clang-tidy); every
+# C++ file, checked against .clang-format. Any finding fails.
+TIDY_SOURCES = $(shell git ls-files 'core/src/*.cpp' 'files/src/*.cpp' 'ui/*.cpp' 'app/*.cpp' | grep -v '_windows\.cpp$$')
+lint: deps configure
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option $(TIDY_SOURCES)
 
 # The file tests as an ordinary user: permissions are what they are about.
 test-ordinary-user: build

@@ -20,11 +20,15 @@ void Require(bool condition)
         std::abort();
 }
 
-void RequireNumber(const std::string& text, char separator) { Require(velkaro::ReadNumber(text, separator).has_value()); }
+void RequireNumber(const std::string& text, char separator)
+{
+    Require(velkaro::ReadNumber(text, separator).has_value());
+}
 
 void RequireKnownFailure(const velkaro::ArithmeticError& e)
 {
-    const char* known[] = {"Floating point division by zero", "Invalid floating point operation", "Floating point overflow"};
+    const char* known[] = {
+        "Floating point division by zero", "Invalid floating point operation", "Floating point overflow"};
     bool found = false;
     for (const char* k : known)
         found = found || std::strcmp(e.what(), k) == 0;
@@ -69,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } else {
                 const velkaro::SpeedFields fields{take(), take(), take(), take()};
                 const auto outcome = velkaro::CalculateSpeed(state, fields, (flags & 2) != 0, separator);
-                for (const std::string* text : {&outcome.fields.pitch, &outcome.fields.gearRatio,
-                                                &outcome.fields.engineRpm, &outcome.fields.slipPercent})
+                for (const std::string* text : {&outcome.fields.pitch,
+                                                &outcome.fields.gearRatio,
+                                                &outcome.fields.engineRpm,
+                                                &outcome.fields.slipPercent})
                     RequireNumber(*text, separator);
                 if (outcome.failure) {
                     RequireKnownFailure(*outcome.failure);

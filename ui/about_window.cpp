@@ -29,6 +29,7 @@ TForm2::TForm2(QWidget* parent) : SecondaryWindow(kFrame, parent) {}
 
 void TForm2::build()
 {
+    // clang-format off
     static const LabelRow<TForm2> kLabels[] = {
         {&TForm2::Label1, "Label1", {104, 16, 247, 13}, "this tool calculates the theoretical speed without slip!"},
         {&TForm2::Label2, "Label2", {128, 32, 171, 13}, "you can set slip to 10 % for example."},
@@ -48,6 +49,7 @@ void TForm2::build()
         {&TForm2::Label3, "Label3", {128, 344, 182, 13}, "Email-contact : tom@velkaro.example"},
         {&TForm2::Label17, "Label17", {160, 368, 102, 13}, "23.01.2010  T. Berger"},
     };
+    // clang-format on
     addLabels<TForm2>(this, kLabels);
     SetFixedColours(Label20, kButtonFaceColour, kWarningTextColour);
     Button1 = addCloseButton({160, 384, 113, 41}, "Close", MsSansSerif(kCloseTextSize));

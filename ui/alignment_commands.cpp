@@ -59,8 +59,8 @@ std::optional<files::FileFailure> SaveAlignment(QWidget* dialogParent, const Ali
 
 std::optional<files::FileFailure> LoadAlignment(QWidget* dialogParent, const AlignmentFields& fields)
 {
-    const QString name = AskForFile(dialogParent, QFileDialog::AcceptOpen,
-                                    {QString::fromLatin1(kPmdFilter), QString::fromLatin1(kAllFilesFilter)});
+    const QString name = AskForFile(
+        dialogParent, QFileDialog::AcceptOpen, {QString::fromLatin1(kPmdFilter), QString::fromLatin1(kAllFilesFilter)});
     if (name.isEmpty())
         return std::nullopt;
     const files::ReadOutcome outcome = files::ReadAlignmentFile(ToPath(name));

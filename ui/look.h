@@ -19,16 +19,16 @@ class QWidget;
 namespace velkaro::ui {
 
 // Fixed colours of the design, each with its partner.
-inline constexpr QRgb kSkyBlueColour = 0xFFA6CAF0;      // result boxes
-inline constexpr QRgb kResultTextColour = 0xFF000000;   // their digits
-inline constexpr QRgb kLinkTextColour = 0xFFFFFF00;     // the maker's address
+inline constexpr QRgb kSkyBlueColour = 0xFFA6CAF0;     // result boxes
+inline constexpr QRgb kResultTextColour = 0xFF000000;  // their digits
+inline constexpr QRgb kLinkTextColour = 0xFFFFFF00;    // the maker's address
 inline constexpr QRgb kLinkBackgroundColour = 0xFF000000;
 inline constexpr QRgb kWarningTextColour = 0xFFFF0000;  // "Slip has a minimum of 6%!!!"
 inline constexpr QRgb kButtonFaceColour = 0xFFF0F0F0;   // behind the red warning
 
 // System colours of the design, as palette roles.
-inline constexpr QPalette::ColorRole kActiveBorderRole = QPalette::Mid;  // main window background
-inline constexpr QPalette::ColorRole kButtonFaceRole = QPalette::Button; // secondary windows
+inline constexpr QPalette::ColorRole kActiveBorderRole = QPalette::Mid;   // main window background
+inline constexpr QPalette::ColorRole kButtonFaceRole = QPalette::Button;  // secondary windows
 
 // Maps the Windows designer fonts onto installed fonts with the same metrics.
 // Call once before any window is created.

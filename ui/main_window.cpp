@@ -122,7 +122,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     auto* inner = new QWidget(client);
     inner->setObjectName(QStringLiteral("InnerArea"));
-    inner->setGeometry(QRect(QPoint(0, 0), kClientSize).adjusted(kInnerBorder, kInnerBorder, -kInnerBorder, -kInnerBorder));
+    inner->setGeometry(
+        QRect(QPoint(0, 0), kClientSize).adjusted(kInnerBorder, kInnerBorder, -kInnerBorder, -kInnerBorder));
     createControls(inner);
     createMenu();
 
@@ -137,7 +138,8 @@ void TForm1::createControls(QWidget* client)
     Image1->setToolTip(QStringLiteral("The spirit of power and performance"));
     Image1->setPictureResource(QStringLiteral(":/pictures/banner.jpg"));
 
-    StaticText4 = new LinkLabel(makerAddressShown(), [this] { GuardCommand([this] { StaticText4Click(); }); }, client);
+    StaticText4 = new LinkLabel(
+        makerAddressShown(), [this] { GuardCommand([this] { StaticText4Click(); }); }, client);
     StaticText4->setObjectName(QStringLiteral("StaticText4"));
     QFont linkFont = Arial(kLinkTextSize);
     linkFont.setUnderline(true);
@@ -148,15 +150,17 @@ void TForm1::createControls(QWidget* client)
     StaticText4->setAlignment(Qt::AlignCenter);
     SetFixedColours(StaticText4, kLinkBackgroundColour, kLinkTextColour);
     const QFontMetrics linkMetrics(linkFont);
-    StaticText4->setGeometry(QRect(kLinkPosition, QSize(linkMetrics.horizontalAdvance(makerAddressShown()),
-                                                        linkMetrics.height())) .adjusted(0, 0, kLinkPadding, kLinkPadding));
+    StaticText4->setGeometry(
+        QRect(kLinkPosition, QSize(linkMetrics.horizontalAdvance(makerAddressShown()), linkMetrics.height()))
+            .adjusted(0, 0, kLinkPadding, kLinkPadding));
     StaticText4->setAccessibleName(makerAddressShown());
 
     Label1 = MakeLabel(client, "Label1", {104, 192, 100, 20}, "Propeller pitch", kLabelTextSize);
     Edit4 = MakeField(client, "Edit4", {0, 192, 81, 21}, "Propeller pitch");
     CheckBox1 = Make<QCheckBox>(client, "CheckBox1", {234, 189, 131, 20}, QStringLiteral("cupped Propeller"));
     CheckBox1->setFont(MsSansSerif(kNoteTextSize));
-    Label14 = MakeLabel(client, "Label14", {380, 189, 254, 16}, "Always calculate new if you made changes", kNoteTextSize);
+    Label14 =
+        MakeLabel(client, "Label14", {380, 189, 254, 16}, "Always calculate new if you made changes", kNoteTextSize);
     Label2 = MakeLabel(client, "Label2", {104, 224, 71, 20}, "Gear ratio", kLabelTextSize);
     Edit3 = MakeField(client, "Edit3", {0, 224, 81, 21}, "Gear ratio");
     Bevel1 = Make<QFrame>(client, "Bevel1", {240, 224, 353, 89});
@@ -164,7 +168,10 @@ void TForm1::createControls(QWidget* client)
     // The frame lies behind the slip section's controls, the banner behind all.
     Bevel1->lower();
     Image1->lower();
-    Label9 = MakeLabel(client, "Label9", {256, 232, 323, 16}, "Enter your GPS verified speed in km/h to calculate slip!",
+    Label9 = MakeLabel(client,
+                       "Label9",
+                       {256, 232, 323, 16},
+                       "Enter your GPS verified speed in km/h to calculate slip!",
                        kNoteTextSize);
     Label3 = MakeLabel(client, "Label3", {104, 256, 35, 20}, "RPM", kLabelTextSize);
     Edit1 = MakeField(client, "Edit1", {0, 256, 81, 21}, "RPM");
@@ -185,8 +192,19 @@ void TForm1::createControls(QWidget* client)
     StaticText3 = MakeResultBox(client, "StaticText3", {0, 408, 153, 32}, "Knots");
     Label11 = MakeLabel(client, "Label11", {184, 416, 41, 20}, "Knots", kLabelTextSize);
 
-    FitTextsToBoxes({CheckBox1, Label1, Label14, Label2, Label9, Label3, Label16, Label4, Label13, Label10, Label6,
-                     Label12, Label11});
+    FitTextsToBoxes({CheckBox1,
+                     Label1,
+                     Label14,
+                     Label2,
+                     Label9,
+                     Label3,
+                     Label16,
+                     Label4,
+                     Label13,
+                     Label10,
+                     Label6,
+                     Label12,
+                     Label11});
 
     for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
         field->installEventFilter(this);
@@ -215,25 +233,30 @@ void TForm1::createMenu()
             QAction* action = menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QString::fromLatin1(item.name));
             const auto handler = item.handler;
-            connect(action, &QAction::triggered, this, [this, handler] { GuardCommand([this, handler] { (this->*handler)(); }); });
+            connect(action, &QAction::triggered, this, [this, handler] {
+                GuardCommand([this, handler] { (this->*handler)(); });
+            });
             this->*item.action = action;
         }
         return menu;
     };
-    Menu1 = addMenu("Menu1", "&Menu",
-                    {{&TForm1::Laden1, "Laden1", "&Load alignemt", &TForm1::Laden1Click},
-                     {&TForm1::Speichern1, "Speichern1", "&Save alignment", &TForm1::Speichern1Click},
-                     {&TForm1::InfoszurBenutzungdesProgramms1, "InfoszurBenutzungdesProgramms1", "&Propeller-Info",
-                      &TForm1::InfoszurBenutzungdesProgramms1Click},
-                     {&TForm1::infosberPropeller1, "infosberPropeller1", "&About this tool",
-                      &TForm1::infosberPropeller1Click},
-                     {&TForm1::VersionsGeschichte1, "VersionsGeschichte1", "&Version-history",
-                      &TForm1::VersionsGeschichte1Click},
-                     {&TForm1::Ende1, "Ende1", "&Quit!", &TForm1::Ende1Click}});
-    Berechnen1 = addMenu("Berechnen1", "&Action",
-                         {{&TForm1::SpeedmitohneSchlupf1, "SpeedmitohneSchlupf1", "&Calculate new",
-                           &TForm1::SpeedmitohneSchlupf1Click},
-                          {&TForm1::Schlupf1, "Schlupf1", "C&alculate slip", &TForm1::Schlupf1Click}});
+    Menu1 = addMenu(
+        "Menu1",
+        "&Menu",
+        {{&TForm1::Laden1, "Laden1", "&Load alignemt", &TForm1::Laden1Click},
+         {&TForm1::Speichern1, "Speichern1", "&Save alignment", &TForm1::Speichern1Click},
+         {&TForm1::InfoszurBenutzungdesProgramms1,
+          "InfoszurBenutzungdesProgramms1",
+          "&Propeller-Info",
+          &TForm1::InfoszurBenutzungdesProgramms1Click},
+         {&TForm1::infosberPropeller1, "infosberPropeller1", "&About this tool", &TForm1::infosberPropeller1Click},
+         {&TForm1::VersionsGeschichte1, "VersionsGeschichte1", "&Version-history", &TForm1::VersionsGeschichte1Click},
+         {&TForm1::Ende1, "Ende1", "&Quit!", &TForm1::Ende1Click}});
+    Berechnen1 = addMenu(
+        "Berechnen1",
+        "&Action",
+        {{&TForm1::SpeedmitohneSchlupf1, "SpeedmitohneSchlupf1", "&Calculate new", &TForm1::SpeedmitohneSchlupf1Click},
+         {&TForm1::Schlupf1, "Schlupf1", "C&alculate slip", &TForm1::Schlupf1Click}});
 }
 
 QString TForm1::makerAddressShown() { return QString::fromLatin1(kMakerHost); }
@@ -283,8 +306,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // places the cursor instead.
     if (event->type() == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
-            reason != Qt::ActiveWindowFocusReason) {
+        if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
             if (auto* field = qobject_cast<QLineEdit*>(watched))
                 QMetaObject::invokeMethod(field, &QLineEdit::selectAll, Qt::QueuedConnection);
         }
@@ -294,7 +316,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::SpeedmitohneSchlupf1Click()
 {
-    const SpeedFields typed{Edit4->text().toStdString(), Edit3->text().toStdString(), Edit1->text().toStdString(),
+    const SpeedFields typed{Edit4->text().toStdString(),
+                            Edit3->text().toStdString(),
+                            Edit1->text().toStdString(),
                             Edit2->text().toStdString()};
     const SpeedOutcome outcome = CalculateSpeed(m_state, typed, CheckBox1->isChecked(), m_separator);
     if (outcome.warning)

@@ -35,12 +35,15 @@ TForm4::TForm4(QWidget* parent) : SecondaryWindow(kFrame, parent) {}
 void TForm4::build()
 {
     // Image2 is made before Image1, which overlaps its right edge by one pixel.
-    Image2 = MakePicture(clientArea(), "Image2", {128, 24, 353, 321}, PictureBox::Fit::ProportionalTopLeft,
+    Image2 = MakePicture(clientArea(),
+                         "Image2",
+                         {128, 24, 353, 321},
+                         PictureBox::Fit::ProportionalTopLeft,
                          ":/pictures/cup_closeup.jpg");
-    Image1 = MakePicture(clientArea(), "Image1", {480, 24, 281, 321}, PictureBox::Fit::CentreUnscaled,
-                         ":/pictures/propeller_rake.jpg");
-    Image3 = MakePicture(clientArea(), "Image3", {264, 360, 369, 225}, PictureBox::Fit::ProportionalTopLeft,
-                         ":/pictures/cup_edge.jpg");
+    Image1 = MakePicture(
+        clientArea(), "Image1", {480, 24, 281, 321}, PictureBox::Fit::CentreUnscaled, ":/pictures/propeller_rake.jpg");
+    Image3 = MakePicture(
+        clientArea(), "Image3", {264, 360, 369, 225}, PictureBox::Fit::ProportionalTopLeft, ":/pictures/cup_edge.jpg");
     Button1 = addCloseButton({408, 600, 97, 41}, "Close", Arial(kCloseTextSize));
 }
 

@@ -29,7 +29,8 @@ constexpr int kLineHeight = 17;
 
 QStringList InformationLines()
 {
-    QStringList lines = QString::fromUtf8(ReadResource(QStringLiteral(":/text/propeller_info.txt"))).split(QLatin1Char('\n'));
+    QStringList lines =
+        QString::fromUtf8(ReadResource(QStringLiteral(":/text/propeller_info.txt"))).split(QLatin1Char('\n'));
     // The file ends with a newline after its last line.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

@@ -31,14 +31,12 @@ SecondaryWindow::SecondaryWindow(const Frame& frame, QWidget* parent)
 
     m_clientArea = new QWidget(this);
     m_clientArea->setObjectName(QStringLiteral("InnerArea"));
-    m_clientArea->setGeometry(QRect(QPoint(0, 0), frame.clientSize)
-                                  .adjusted(frame.innerBorder, frame.innerBorder, -frame.innerBorder, -frame.innerBorder));
+    m_clientArea->setGeometry(
+        QRect(QPoint(0, 0), frame.clientSize)
+            .adjusted(frame.innerBorder, frame.innerBorder, -frame.innerBorder, -frame.innerBorder));
 }
 
-void SecondaryWindow::showModally()
-{
-    exec();
-}
+void SecondaryWindow::showModally() { exec(); }
 
 void SecondaryWindow::ensureBuilt()
 {
@@ -55,10 +53,7 @@ void SecondaryWindow::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void SecondaryWindow::Button1Click()
-{
-    close();
-}
+void SecondaryWindow::Button1Click() { close(); }
 
 TextBox* SecondaryWindow::addLabel(const char* name, const QRect& rect, const char* text)
 {

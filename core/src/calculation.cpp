@@ -90,8 +90,10 @@ SpeedOutcome CalculateSpeed(CalculationState& state, const SpeedFields& fields, 
     if (state.gearRatio == 0)
         state.gearRatio = kDefaultGearRatio;
 
-    outcome.fields = {WriteNumber(state.pitch, separator), WriteNumber(state.gearRatio, separator),
-                      WriteNumber(state.engineRpm, separator), WriteNumber(state.slipPercent, separator)};
+    outcome.fields = {WriteNumber(state.pitch, separator),
+                      WriteNumber(state.gearRatio, separator),
+                      WriteNumber(state.engineRpm, separator),
+                      WriteNumber(state.slipPercent, separator)};
 
     try {
         ComputeSpeed(state, cupped);
@@ -99,7 +101,8 @@ SpeedOutcome CalculateSpeed(CalculationState& state, const SpeedFields& fields, 
         outcome.failure = e;
         return outcome;
     }
-    outcome.captions = SpeedCaptions{WriteNumber(state.speedKmh, separator), WriteNumber(state.speedMph, separator),
+    outcome.captions = SpeedCaptions{WriteNumber(state.speedKmh, separator),
+                                     WriteNumber(state.speedMph, separator),
                                      WriteNumber(state.speedKnots, separator)};
     return outcome;
 }

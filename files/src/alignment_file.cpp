@@ -86,7 +86,8 @@ ReadOutcome ReadAlignmentFile(const std::filesystem::path& path)
 {
     const detail::Loaded loaded = detail::LoadFile(path, kLargestUsefulFile);
     if (loaded.problem)
-        return {std::nullopt, FileFailure{"Cannot open file " + DisplayName(path) + ". " + ReasonText(*loaded.problem)}};
+        return {std::nullopt,
+                FileFailure{"Cannot open file " + DisplayName(path) + ". " + ReasonText(*loaded.problem)}};
     DecodeResult result = DecodeAlignment(loaded.bytes);
     if (!result.records)
         return {std::nullopt,

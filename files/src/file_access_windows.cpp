@@ -132,8 +132,13 @@ bool WriteTemporary(const fs::path& folder, std::string_view bytes, std::wstring
     Handle out;
     for (int tries = 0; tries < 100 && !out.valid(); ++tries) {
         temporary = TemporaryName(folder);
-        out = Handle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN, nullptr));
+        out = Handle(::CreateFileW(temporary.c_str(),
+                                   GENERIC_WRITE,
+                                   0,
+                                   nullptr,
+                                   CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN,
+                                   nullptr));
         if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
@@ -193,8 +198,8 @@ std::optional<Problem> SaveFile(const fs::path& path, std::string_view bytes)
         return Problem{Reason::WriteProtected};
 
     // Opened without sharing: no other program may use it while it is saved.
-    Handle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(::CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return SaveProblem();
     if (::GetFileType(file.get()) != FILE_TYPE_DISK)
@@ -214,8 +219,8 @@ std::optional<Problem> SaveFile(const fs::path& path, std::string_view bytes)
     if (::ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return std::nullopt;
     ::DeleteFileW(temporary.c_str());
-    file = Handle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    file = Handle(::CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return SaveProblem();
     return RewriteInPlace(file.get(), bytes);
@@ -229,8 +234,8 @@ Loaded LoadFile(const fs::path& path, std::size_t limit)
         return failed();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return {{}, Problem{Reason::NotRegularFile}};
-    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(::CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return failed();
     if (::GetFileType(file.get()) != FILE_TYPE_DISK)

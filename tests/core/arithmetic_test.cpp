@@ -27,11 +27,9 @@ std::ostream& operator<<(std::ostream& os, const RoundCase& c) { return os << c.
 
 class RoundTo2DecimalsTest : public testing::TestWithParam<RoundCase> {};
 
-TEST_P(RoundTo2DecimalsTest, Rounds)
-{
-    EXPECT_EQ(velkaro::RoundTo2Decimals(GetParam().value), GetParam().expected);
-}
+TEST_P(RoundTo2DecimalsTest, Rounds) { EXPECT_EQ(velkaro::RoundTo2Decimals(GetParam().value), GetParam().expected); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, RoundTo2DecimalsTest,
     testing::Values(RoundCase{"Up", 14.478, 14.48},
@@ -46,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundCase{"Tiny_goes_to_zero", 1e-300, 0.0},
                     RoundCase{"Near_int64_limit", 9e16, 9e16}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 struct FailureCase {
     const char* name;
@@ -74,6 +73,7 @@ TEST_P(ArithmeticFailureTest, FailsAtTheStep)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ArithmeticFailureTest,
     testing::Values(
@@ -100,5 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Floating point overflow"},
         FailureCase{"Underflow_is_silent", [] { velkaro::Store(velkaro::Divide(1e-300, 1e300)); }, std::nullopt, ""}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 }  // namespace

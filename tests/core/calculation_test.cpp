@@ -45,6 +45,7 @@ TEST_P(SpeedTest, ShowsTheCaptions)
     EXPECT_EQ(state.cupped, c.cupped);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, SpeedTest,
     testing::Values(
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedCase{"Negative_slip_is_faster", {"21", "1,87", "5500", "-10"}, false, {"103,54", "64,35", "55,91"},
                   "94.1294117647059"}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 struct NormaliseCase {
     const char* name;
@@ -221,6 +223,7 @@ TEST_P(SlipBeforeSpeedTest, FailsAndStoresOnlyTheFirstSteps)
     EXPECT_EQ(state.measuredSlip, 42.0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, SlipBeforeSpeedTest,
     testing::Values(SlipFailureCase{"Fifty", "50", "Floating point division by zero", "50", "-50"},
@@ -228,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "50.127", "-50.127"},
                     SlipFailureCase{"Zero_by_zero", "0", "Invalid floating point operation", "0", "0"}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 TEST(CalculateSpeedDoesNotTouchSlip, MeasuredQuantitiesUnchanged)
 {

@@ -209,7 +209,10 @@ protected:
         EXPECT_GT(m_checked, 0u);
     }
 
-    static std::string Pair(long double x, long double y) { return ToExtended(x).describe() + ", " + ToExtended(y).describe(); }
+    static std::string Pair(long double x, long double y)
+    {
+        return ToExtended(x).describe() + ", " + ToExtended(y).describe();
+    }
 
     std::uint64_t m_checked = 0;
     std::uint64_t m_mismatches = 0;
@@ -247,13 +250,20 @@ TEST_F(ExtendedDifferentialTest, ExactTies)
         const auto j = static_cast<double>((operands.bits() % (1u << 20)) | 1u);
         const long double x = std::ldexp(1.0 + k * 0x1p-32, scale);
         const long double y = std::ldexp(1.0 + j * 0x1p-32, -scale / 2);
-        check("Multiply tie", Software([&] { return velkaro::Multiply(ToExtended(x), ToExtended(y)); }), Hardware(x * y),
+        check("Multiply tie",
+              Software([&] { return velkaro::Multiply(ToExtended(x), ToExtended(y)); }),
+              Hardware(x * y),
               Pair(x, y));
         // x + an odd multiple of half the unit at x's 64th bit.
         const long double a = std::ldexp(1.0 + static_cast<double>(operands.bits() >> 12) * 0x1p-52, scale);
         const long double b = std::ldexp(static_cast<long double>(2 * (operands.bits() % 1000) + 1), scale - 64);
-        check("Add tie", Software([&] { return velkaro::Add(ToExtended(a), ToExtended(b)); }), Hardware(a + b), Pair(a, b));
-        check("Subtract tie", Software([&] { return velkaro::Subtract(ToExtended(a), ToExtended(b)); }), Hardware(a - b),
+        check("Add tie",
+              Software([&] { return velkaro::Add(ToExtended(a), ToExtended(b)); }),
+              Hardware(a + b),
+              Pair(a, b));
+        check("Subtract tie",
+              Software([&] { return velkaro::Subtract(ToExtended(a), ToExtended(b)); }),
+              Hardware(a - b),
               Pair(a, b));
     }
 }
@@ -268,14 +278,16 @@ TEST_F(ExtendedDifferentialTest, StoringAsDouble)
                                  0x1.fffffffffffffp+1023L,
                                  std::numeric_limits<double>::min(),
                                  std::numeric_limits<double>::denorm_min(),
-                                 std::numeric_limits<double>::denorm_min() / 2,              // tie to 0
-                                 std::numeric_limits<double>::denorm_min() * 1.5L,           // tie to even
+                                 std::numeric_limits<double>::denorm_min() / 2,     // tie to 0
+                                 std::numeric_limits<double>::denorm_min() * 1.5L,  // tie to even
                                  std::nextafter(std::numeric_limits<double>::denorm_min() / 2, 1.0L),
-                                 0x1.00000000000008p+0L,                                     // tie at 53 bits
+                                 0x1.00000000000008p+0L,  // tie at 53 bits
                                  0x1.00000000000018p+0L};
     for (const long double e : edges)
         for (const long double x : {e, -e})
-            check("Store", SoftwareStore([&] { return velkaro::Store(ToExtended(x)); }), HardwareStore(x),
+            check("Store",
+                  SoftwareStore([&] { return velkaro::Store(ToExtended(x)); }),
+                  HardwareStore(x),
                   ToExtended(x).describe());
     for (int i = 0; i < kRandomRounds; ++i) {
         // A full 64-bit significand, anywhere from beyond the double range
@@ -287,7 +299,9 @@ TEST_F(ExtendedDifferentialTest, StoringAsDouble)
         long double x = std::ldexp(static_cast<long double>(significand), exponent - 64);
         if (operands.bits() & 1)
             x = -x;
-        check("Store", SoftwareStore([&] { return velkaro::Store(ToExtended(x)); }), HardwareStore(x),
+        check("Store",
+              SoftwareStore([&] { return velkaro::Store(ToExtended(x)); }),
+              HardwareStore(x),
               ToExtended(x).describe());
     }
 }
@@ -295,10 +309,13 @@ TEST_F(ExtendedDifferentialTest, StoringAsDouble)
 TEST_F(ExtendedDifferentialTest, RoundingToInteger)
 {
     Operands operands(14);
-    const long double edges[] = {0x1p63L, 0x1p63L - 1, 0x1p62L + 0.5L, 0.5L, 1.5L, 2.5L, -0.5L, -2.5L, 0x1.fffffffffffffffep62L};
+    const long double edges[] = {
+        0x1p63L, 0x1p63L - 1, 0x1p62L + 0.5L, 0.5L, 1.5L, 2.5L, -0.5L, -2.5L, 0x1.fffffffffffffffep62L};
     for (const long double e : edges)
         for (const long double x : {e, -e})
-            check("RoundToInteger", Software([&] { return velkaro::RoundToInteger(ToExtended(x)); }), HardwareRound(x),
+            check("RoundToInteger",
+                  Software([&] { return velkaro::RoundToInteger(ToExtended(x)); }),
+                  HardwareRound(x),
                   ToExtended(x).describe());
     for (int i = 0; i < kRandomRounds; ++i) {
         long double x = 0;
@@ -307,7 +324,8 @@ TEST_F(ExtendedDifferentialTest, RoundingToInteger)
             x = static_cast<long double>(operands.bits() >> (2 + operands.bits() % 60)) + 0.5L;
             break;
         case 1:  // around the int64 limit
-            x = std::ldexp(static_cast<long double>(operands.bits() | (1ULL << 63)), static_cast<int>(operands.bits() % 4) - 2);
+            x = std::ldexp(static_cast<long double>(operands.bits() | (1ULL << 63)),
+                           static_cast<int>(operands.bits() % 4) - 2);
             break;
         default:
             x = operands.extendedValue();
@@ -315,7 +333,9 @@ TEST_F(ExtendedDifferentialTest, RoundingToInteger)
         }
         if (operands.bits() & 1)
             x = -x;
-        check("RoundToInteger", Software([&] { return velkaro::RoundToInteger(ToExtended(x)); }), HardwareRound(x),
+        check("RoundToInteger",
+              Software([&] { return velkaro::RoundToInteger(ToExtended(x)); }),
+              HardwareRound(x),
               ToExtended(x).describe());
     }
 }
@@ -336,8 +356,8 @@ TEST_F(ExtendedDifferentialTest, RoundingToTwoDecimals)
 {
     Operands operands(15);
     for (int i = 0; i < kRandomRounds; ++i) {
-        const double x = operands.bits() % 2 ? operands.signedDouble()
-                                             : static_cast<double>(operands.bits() % 100000000) / 1000.0;
+        const double x =
+            operands.bits() % 2 ? operands.signedDouble() : static_cast<double>(operands.bits() % 100000000) / 1000.0;
         Outcome hardware;
         const long double h = std::nearbyint(static_cast<long double>(x) * 100.0L);
         if (std::isinf(static_cast<long double>(x) * 100.0L))
@@ -346,7 +366,9 @@ TEST_F(ExtendedDifferentialTest, RoundingToTwoDecimals)
             hardware = {std::nullopt, std::nullopt, Kind::InvalidOperation};
         else
             hardware = HardwareStore(h / 100.0L);
-        check("RoundTo2Decimals", SoftwareStore([&] { return velkaro::RoundTo2Decimals(x); }), hardware,
+        check("RoundTo2Decimals",
+              SoftwareStore([&] { return velkaro::RoundTo2Decimals(x); }),
+              hardware,
               ToExtended(x).describe());
     }
 }

@@ -46,6 +46,7 @@ TEST_P(ReadNumberTest, ReadsAsExpected)
 constexpr std::optional<double> kFails = std::nullopt;
 
 // 0x1.deb851eb851ecp+0 is the double nearest 1.87.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadNumberTest,
     testing::Values(
@@ -103,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  '.', 1.0},
         ReadCase{"Leading_zeros", "007", '.', 7.0}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 struct WriteCase {
     const char* name;
@@ -125,6 +127,7 @@ TEST_P(WriteNumberTest, WritesAsExpected)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteNumberTest,
     testing::Values(
@@ -154,12 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Largest_double", 0x1.fffffffffffffp+1023, '.', "1.79769313486232E308"},
         WriteCase{"Smallest_subnormal", 0x0.0000000000001p-1022, '.', "4.94065645841247E-324"}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 // Writing must always give a text that reads back to the same value at 15 digits.
 TEST(NumberTextRoundTrip, WrittenTextsReadBack)
 {
-    const double values[] = {1.87, 94.12941176470588, 1e-5, 0.00015, 123456789012345.0, 1e300, -7.25e-300, 5e-324,
-                             0x1.fffffffffffffp+1023, -0x1.ffffffffffffep+1023};
+    const double values[] = {1.87,
+                             94.12941176470588,
+                             1e-5,
+                             0.00015,
+                             123456789012345.0,
+                             1e300,
+                             -7.25e-300,
+                             5e-324,
+                             0x1.fffffffffffffp+1023,
+                             -0x1.ffffffffffffep+1023};
     for (const char* locale : NumericLocales()) {
         const NumericLocaleScope scope(locale);
         for (char separator : {',', '.'}) {

@@ -67,11 +67,13 @@ public:
     // Anything else a field may hold: extremes, signs, exponents, mistakes.
     std::string unusual(char separator)
     {
+        // clang-format off
         static const char* const kPieces[] = {
             "0", "1E300", "-1E300", "1E308", "1,79769313486232E308", "1E-300", "1E-320", "4,9E-324", "9E18",
             "9,2233720368547758E16", "-0", "abc", "", " ", "1e5", "E", "-", ",", "123456789012345678901234567890",
             "0,000000000000001", "999999999999999", "2,5E-5", "-12,5", "1E15", "0,5", "1,5", "2,675", "0,125",
         };
+        // clang-format on
         std::string s = kPieces[below(std::size(kPieces))];
         for (char& c : s)
             if (c == ',')
@@ -99,8 +101,10 @@ public:
         for (std::uint64_t c = 0; c < commands; ++c) {
             ++out.commands;
             if (below(3) != 0) {
-                const SpeedFields fields{field(8, 30, 2, separator), field(1, 3, 2, separator),
-                                         field(1000, 7000, 0, separator), field(0, 40, 1, separator)};
+                const SpeedFields fields{field(8, 30, 2, separator),
+                                         field(1, 3, 2, separator),
+                                         field(1000, 7000, 0, separator),
+                                         field(0, 40, 1, separator)};
                 const SpeedOutcome o = CalculateSpeed(state, fields, below(2) == 0, separator);
                 if (o.warning) {
                     ++out.warnings;

@@ -43,12 +43,12 @@ const std::vector<Line>& EngineList()
     return lines;
 }
 
-double RatioValue(const QString& ratio) { return QString(ratio).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
-
-TEST(EngineList, Has865LinesOfFiveFields)
+double RatioValue(const QString& ratio)
 {
-    ASSERT_EQ(EngineList().size(), 865u);
+    return QString(ratio).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
+
+TEST(EngineList, Has865LinesOfFiveFields) { ASSERT_EQ(EngineList().size(), 865u); }
 
 TEST(EngineList, BlocksByMakeInOrder)
 {
@@ -58,9 +58,17 @@ TEST(EngineList, BlocksByMakeInOrder)
             blocks.emplace_back(l.make, 0);
         ++blocks.back().second;
     }
-    const std::vector<std::pair<QString, int>> expected = {
-        {"Mariner", 216}, {"Mercury", 208}, {"Yamaha", 155}, {"Suzuki", 44}, {"Tohatsu", 49}, {"Nissan", 4},
-        {"Evinrude", 10}, {"Johnson", 95},  {"Honda ", 45},  {"Tohatsu", 10}, {"Evinrude", 29}};
+    const std::vector<std::pair<QString, int>> expected = {{"Mariner", 216},
+                                                           {"Mercury", 208},
+                                                           {"Yamaha", 155},
+                                                           {"Suzuki", 44},
+                                                           {"Tohatsu", 49},
+                                                           {"Nissan", 4},
+                                                           {"Evinrude", 10},
+                                                           {"Johnson", 95},
+                                                           {"Honda ", 45},
+                                                           {"Tohatsu", 10},
+                                                           {"Evinrude", 29}};
     EXPECT_EQ(blocks, expected);
 }
 
@@ -70,7 +78,7 @@ struct Coverage {
     const char* family;
     int lines;
     std::set<QString> years;
-    const char* lowest;   // "" where the family has no ratios
+    const char* lowest;  // "" where the family has no ratios
     const char* highest;
 };
 
@@ -103,6 +111,7 @@ TEST_P(CoverageTest, MatchesTheReferenceTable)
     EXPECT_EQ(highest, QString::fromLatin1(c.highest));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, CoverageTest,
     testing::Values(
@@ -133,17 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
         Coverage{"Evinrude_ETEC", "Evinrude", "E-TEC", 14, {"2004", "2005"}, "1,85", "2,67"},
         Coverage{"Evinrude_EFI", "Evinrude", "EFI", 15, {"2004", "2005"}, "1,85", "2,1"}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 TEST(EngineList, EveryLineBelongsToACoveredFamily)
 {
     const std::set<std::pair<QString, QString>> families = {
-        {"Mariner", "2-stroke"}, {"Mariner", "Optimax"}, {"Mariner", ""}, {"Mariner", "4-Stroke"},
-        {"Mariner", "Verado"}, {"Mercury", "2-stroke"}, {"Mercury", "Optimax"}, {"Mercury", "4-Stroke"},
-        {"Mercury", "Verado"}, {"Yamaha", "2-Stroke"}, {"Yamaha", "4-Stroke"}, {"Yamaha", "HPDI"},
-        {"Yamaha", "EFI"}, {"Yamaha", "V-Max"}, {"Suzuki", "4-Stroke"}, {"Suzuki", "2-stroke"},
-        {"Tohatsu", "2-Stroke"}, {"Tohatsu", "4-Stroke"}, {"Tohatsu", "TLDI"}, {"Nissan", "2-Stroke"},
-        {"Evinrude", "Ficht"}, {"Johnson", "2-Stroke"}, {"Johnson", "4-Stroke"}, {"Honda ", "4-Stroke"},
-        {"Evinrude", "E-TEC"}, {"Evinrude", "EFI"}};
+        {"Mariner", "2-stroke"}, {"Mariner", "Optimax"},  {"Mariner", ""},         {"Mariner", "4-Stroke"},
+        {"Mariner", "Verado"},   {"Mercury", "2-stroke"}, {"Mercury", "Optimax"},  {"Mercury", "4-Stroke"},
+        {"Mercury", "Verado"},   {"Yamaha", "2-Stroke"},  {"Yamaha", "4-Stroke"},  {"Yamaha", "HPDI"},
+        {"Yamaha", "EFI"},       {"Yamaha", "V-Max"},     {"Suzuki", "4-Stroke"},  {"Suzuki", "2-stroke"},
+        {"Tohatsu", "2-Stroke"}, {"Tohatsu", "4-Stroke"}, {"Tohatsu", "TLDI"},     {"Nissan", "2-Stroke"},
+        {"Evinrude", "Ficht"},   {"Johnson", "2-Stroke"}, {"Johnson", "4-Stroke"}, {"Honda ", "4-Stroke"},
+        {"Evinrude", "E-TEC"},   {"Evinrude", "EFI"}};
     for (const Line& l : EngineList())
         EXPECT_TRUE(families.count({l.make, l.family})) << "line " << l.index + 1;
 }
@@ -162,7 +172,10 @@ TEST(EngineList, RatiosUseADecimalCommaWithoutTrailingZeros)
     }
 }
 
-QString Joined(const Line& l) { return QStringList{l.make, l.family, l.power, l.year, l.ratio}.join(QLatin1Char('\t')); }
+QString Joined(const Line& l)
+{
+    return QStringList{l.make, l.family, l.power, l.year, l.ratio}.join(QLatin1Char('\t'));
+}
 
 TEST(EngineList, TellingLines)
 {
@@ -182,13 +195,27 @@ TEST(EngineList, TellingLines)
         if (l.ratio.isEmpty() && !l.family.isEmpty())
             emptyRatios.push_back(Joined(l));
     }
-    EXPECT_EQ(emptyRatios, (std::vector<QString>{"Yamaha\tV-Max\t225\t2003\t", "Yamaha\tV-Max\t250HPDI\t2003\t",
-                                                 "Yamaha\tV-Max\t225\t2004\t"}));
+    EXPECT_EQ(emptyRatios,
+              (std::vector<QString>{
+                  "Yamaha\tV-Max\t225\t2003\t", "Yamaha\tV-Max\t250HPDI\t2003\t", "Yamaha\tV-Max\t225\t2004\t"}));
 
-    for (const char* power : {"30(644cc)", "40(2cyl)", "40big foot", "30(EFI)", "150TRP", "250HPDI", "40C", "115FPX",
-                              "35(3cyk)", "100XP", "140L", "175Spitfire", "300GT", "150 H/O"}) {
-        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const Line& l) { return l.power == QLatin1String(power); }))
-            << power;
+    for (const char* power : {"30(644cc)",
+                              "40(2cyl)",
+                              "40big foot",
+                              "30(EFI)",
+                              "150TRP",
+                              "250HPDI",
+                              "40C",
+                              "115FPX",
+                              "35(3cyk)",
+                              "100XP",
+                              "140L",
+                              "175Spitfire",
+                              "300GT",
+                              "150 H/O"}) {
+        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const Line& l) {
+            return l.power == QLatin1String(power);
+        })) << power;
     }
 }
 
@@ -228,13 +255,16 @@ TEST(EngineList, OrderingRemarks)
 {
     const auto yamaha = GroupOrder(QStringLiteral("Yamaha"));
     std::vector<QString> yamaha2000;
-    std::copy_if(yamaha.begin(), yamaha.end(), std::back_inserter(yamaha2000),
-                 [](const QString& g) { return g.startsWith(QLatin1String("2000")); });
+    std::copy_if(yamaha.begin(), yamaha.end(), std::back_inserter(yamaha2000), [](const QString& g) {
+        return g.startsWith(QLatin1String("2000"));
+    });
     EXPECT_EQ(yamaha2000, (std::vector<QString>{"2000 HPDI", "2000 EFI", "2000 HPDI"}));
 
     const auto suzuki = GroupOrder(QStringLiteral("Suzuki"));
-    const auto first2003 = std::find_if(suzuki.begin(), suzuki.end(), [](const QString& g) { return g.startsWith(QLatin1String("2003")); });
-    const auto first1999 = std::find_if(suzuki.begin(), suzuki.end(), [](const QString& g) { return g.startsWith(QLatin1String("1999")); });
+    const auto first2003 = std::find_if(
+        suzuki.begin(), suzuki.end(), [](const QString& g) { return g.startsWith(QLatin1String("2003")); });
+    const auto first1999 = std::find_if(
+        suzuki.begin(), suzuki.end(), [](const QString& g) { return g.startsWith(QLatin1String("1999")); });
     EXPECT_LT(first2003, first1999);
 
     // TLDI lines of 2003 in both Tohatsu blocks.

@@ -15,9 +15,16 @@ using velkaro::files::EncodeAlignment;
 
 using namespace std::string_literals;
 
-const std::string kExample33 =
-    "\x04\x00\x00\x00" "5500" "\x02\x00\x00\x00" "10" "\x04\x00\x00\x00" "1,87" "\x02\x00\x00\x00" "21"
-    "\x01\x00\x00\x00" "0"s;
+const std::string kExample33 = "\x04\x00\x00\x00"
+                               "5500"
+                               "\x02\x00\x00\x00"
+                               "10"
+                               "\x04\x00\x00\x00"
+                               "1,87"
+                               "\x02\x00\x00\x00"
+                               "21"
+                               "\x01\x00\x00\x00"
+                               "0"s;
 
 struct CodecCase {
     const char* name;
@@ -39,6 +46,7 @@ TEST_P(CodecTest, DecodesToTheSameRecords)
     EXPECT_EQ(result.problem, DecodeProblem::None);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, CodecTest,
     testing::Values(
@@ -61,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{"Length_over_255_uses_second_byte", {std::string(300, '7'), "", "", "", ""},
                   "\x2C\x01\x00\x00"s + std::string(300, '7') + std::string(16, '\0')}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 TEST(DecodeAlignment, IgnoresBytesAfterTheFifthRecord)
 {
@@ -107,6 +116,7 @@ TEST_P(BadLengthTest, IsRejectedWhole)
     EXPECT_EQ(velkaro::files::DescribeProblem(result), c.description);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, BadLengthTest,
     testing::Values(
@@ -122,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "record 1 is longer than 1 MiB"},
         BadLengthCase{"Empty_file", "", DecodeProblem::Truncated, 1, "record 1 is cut short"}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 TEST(DecodeAlignment, AcceptsARecordOfExactlyOneMebibyte)
 {

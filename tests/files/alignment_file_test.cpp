@@ -3,8 +3,8 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,8 +32,16 @@ using velkaro::files::ReadAlignmentFile;
 using velkaro::files::WriteAlignmentFile;
 
 const AlignmentRecords kExample{"5500", "10", "1,87", "21", "0"};
-const std::string kExampleBytes("\x04\x00\x00\x00" "5500" "\x02\x00\x00\x00" "10" "\x04\x00\x00\x00" "1,87"
-                                "\x02\x00\x00\x00" "21" "\x01\x00\x00\x00" "0",
+const std::string kExampleBytes("\x04\x00\x00\x00"
+                                "5500"
+                                "\x02\x00\x00\x00"
+                                "10"
+                                "\x04\x00\x00\x00"
+                                "1,87"
+                                "\x02\x00\x00\x00"
+                                "21"
+                                "\x01\x00\x00\x00"
+                                "0",
                                 33);
 const std::string kOldBytes = "old contents that must survive";
 
@@ -162,8 +170,8 @@ private:
         std::error_code ec;
         // Folders a case locked must be opened again to be removed.
         if (fs::exists(m_folder, ec))
-            for (const auto& e : fs::recursive_directory_iterator(
-                     m_folder, fs::directory_options::skip_permission_denied, ec))
+            for (const auto& e :
+                 fs::recursive_directory_iterator(m_folder, fs::directory_options::skip_permission_denied, ec))
                 if (e.is_directory(ec) && !e.is_symlink(ec))
                     ::chmod(e.path().c_str(), 0777);
         ::chmod(m_folder.c_str(), 0777);
@@ -180,8 +188,8 @@ struct SaveCase {
     // Builds what is at the path and returns the path the user chose.
     std::function<fs::path(Workspace&, Saver)> arrange;
     Saver saver;
-    bool needsRoot;        // the fixture needs root: other owners, device nodes
-    const char* reason;    // nullptr: the save works; else the failure's reason
+    bool needsRoot;      // the fixture needs root: other owners, device nodes
+    const char* reason;  // nullptr: the save works; else the failure's reason
     std::function<void(Workspace&, Saver)> afterwards;
 };
 
@@ -238,6 +246,7 @@ TEST_P(SaveTest, KeepsWhatTheUserChose)
     c.afterwards(w, c.saver);
 }
 
+// clang-format off
 const SaveCase kSaveCases[] = {
     {"New_file_gets_the_usual_mode", [](Workspace& w, Saver) { return w / "boat.pmd"; }, Saver::Me, false, nullptr,
      [](Workspace& w, Saver) {
@@ -440,6 +449,7 @@ const SaveCase kSaveCases[] = {
      },
      Saver::Me, false, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(NearLongestPath(w)); }},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveTest, testing::ValuesIn(kSaveCases), velkaro::testing_support::CaseName());
 
@@ -566,11 +576,13 @@ TEST_P(LoadTest, LoadsWholeOrNothing)
         EXPECT_EQ(result, joined);
     } else {
         const std::string message = result.substr(0, 1) == "F" ? result.substr(1) : result;
-        EXPECT_EQ(message, c.failure[0] == ':' ? "Cannot load alignment file " + path.string() + c.failure
-                                               : "Cannot open file " + path.string() + ". " + c.failure);
+        EXPECT_EQ(message,
+                  c.failure[0] == ':' ? "Cannot load alignment file " + path.string() + c.failure
+                                      : "Cannot open file " + path.string() + ". " + c.failure);
     }
 }
 
+// clang-format off
 const LoadCase kLoadCases[] = {
     {"Example_of_33_bytes",
      [](Workspace& w) {
@@ -627,6 +639,7 @@ const LoadCase kLoadCases[] = {
      },
      Saver::Ordinary, std::nullopt, "Access is denied"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, LoadTest, testing::ValuesIn(kLoadCases), velkaro::testing_support::CaseName());
 

@@ -31,6 +31,7 @@ TEST_P(CodePageTest, Converts)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, CodePageTest,
     testing::Values(CodePageCase{"Ascii_number", "1,87", "1,87", true},
@@ -43,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{"Invalid_lead_byte", "\xFF" "1", "?1", false},
                     CodePageCase{"Cut_sequence", "1\xC3", "1?", false}),
     velkaro::testing_support::CaseName());
+// clang-format on
 
 TEST(CodePage, EveryByteSurvivesTheRoundTrip)
 {

@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QClipboard>
-#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/stat.h>
 
@@ -65,7 +65,7 @@ private:
 
     // Runs one command with the given dialog answers; returns the boxes shown.
     std::vector<velkaro::testing_support::ShownBox> run(const char* command,
-                                                         std::initializer_list<ModalAnswerer::FileDialogAction> answers)
+                                                        std::initializer_list<ModalAnswerer::FileDialogAction> answers)
     {
         ModalAnswerer answerer;
         for (const auto& a : answers)
@@ -75,8 +75,17 @@ private:
     }
 
     QTemporaryDir m_dir;
-    const QByteArray m_example33 = QByteArray("\x04\x00\x00\x00" "5500" "\x02\x00\x00\x00" "10" "\x04\x00\x00\x00"
-                                              "1,87" "\x02\x00\x00\x00" "21" "\x01\x00\x00\x00" "0", 33);
+    const QByteArray m_example33 = QByteArray("\x04\x00\x00\x00"
+                                              "5500"
+                                              "\x02\x00\x00\x00"
+                                              "10"
+                                              "\x04\x00\x00\x00"
+                                              "1,87"
+                                              "\x02\x00\x00\x00"
+                                              "21"
+                                              "\x01\x00\x00\x00"
+                                              "0",
+                                              33);
 
 private slots:
     void initTestCase()
@@ -101,8 +110,18 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("fresh.pmd"));
         QVERIFY(run("Speichern1", {choose(path)}).empty());
-        QCOMPARE(bytes(path), QByteArray("\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "0"
-                                         "\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "0", 25));
+        QCOMPARE(bytes(path),
+                 QByteArray("\x01\x00\x00\x00"
+                            "0"
+                            "\x01\x00\x00\x00"
+                            "0"
+                            "\x01\x00\x00\x00"
+                            "0"
+                            "\x01\x00\x00\x00"
+                            "0"
+                            "\x01\x00\x00\x00"
+                            "0",
+                            25));
     }
 
     void saveAfterCalculateNew()
@@ -110,8 +129,18 @@ private slots:
         trigger("SpeedmitohneSchlupf1");
         const QString path = m_dir.filePath(QStringLiteral("defaults.pmd"));
         QVERIFY(run("Speichern1", {choose(path)}).empty());
-        QCOMPARE(bytes(path), QByteArray("\x04\x00\x00\x00" "1000" "\x01\x00\x00\x00" "0" "\x01\x00\x00\x00" "2"
-                                         "\x02\x00\x00\x00" "19" "\x01\x00\x00\x00" "0", 29));
+        QCOMPARE(bytes(path),
+                 QByteArray("\x04\x00\x00\x00"
+                            "1000"
+                            "\x01\x00\x00\x00"
+                            "0"
+                            "\x01\x00\x00\x00"
+                            "2"
+                            "\x02\x00\x00\x00"
+                            "19"
+                            "\x01\x00\x00\x00"
+                            "0",
+                            29));
     }
 
     void saveThenLoadRestoresTheFields()

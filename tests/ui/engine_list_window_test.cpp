@@ -24,7 +24,9 @@ private:
     bool openEngineList(const std::function<void()>& whileOpen, const std::function<void()>& closer)
     {
         return velkaro::testing_support::RunWhileModal(
-            Form6, [this] { QTest::mouseClick(mainButton(), Qt::LeftButton); }, [&] {
+            Form6,
+            [this] { QTest::mouseClick(mainButton(), Qt::LeftButton); },
+            [&] {
                 whileOpen();
                 closer();
             });

@@ -79,12 +79,15 @@ private slots:
             const QString actual = QDir::temp().filePath(QStringLiteral("velkaro-first-frame-") + file);
             shown.save(actual);
             QFAIL(qPrintable(QStringLiteral("%1 pixels differ, within %2,%3 %4x%5; this run's frame: %6")
-                                 .arg(differing).arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height())
+                                 .arg(differing)
+                                 .arg(where.x())
+                                 .arg(where.y())
+                                 .arg(where.width())
+                                 .arg(where.height())
                                  .arg(actual)));
         }
     }
 };
-
 
 VELKARO_WINDOW_TEST_MAIN(FirstFrameTest)
 #include "first_frame_test.moc"

@@ -23,7 +23,7 @@
 namespace {
 
 enum class Effect {
-    Nothing,      // the window stays open and the control as it was
+    Nothing,  // the window stays open and the control as it was
     ClosesWindow,
     OpensForm4,
     OpensForm6,
@@ -32,8 +32,12 @@ enum class Effect {
 
 QWidget* WindowNamed(const QString& name)
 {
-    for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3),
-                       static_cast<QWidget*>(Form4), static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form6)})
+    for (QWidget* w : {static_cast<QWidget*>(Form1),
+                       static_cast<QWidget*>(Form2),
+                       static_cast<QWidget*>(Form3),
+                       static_cast<QWidget*>(Form4),
+                       static_cast<QWidget*>(Form5),
+                       static_cast<QWidget*>(Form6)})
         if (w->objectName() == name)
             return w;
     return nullptr;
@@ -55,8 +59,7 @@ QString StateOf(QWidget* control)
     if (auto* box = qobject_cast<QCheckBox*>(control))
         return box->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
     if (auto* list = qobject_cast<QListWidget*>(control))
-        return QString::number(list->currentRow()) + QLatin1Char('/') +
-               QString::number(list->selectedItems().size());
+        return QString::number(list->currentRow()) + QLatin1Char('/') + QString::number(list->selectedItems().size());
     if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
         return memo->toPlainText();
     return {};
@@ -160,9 +163,9 @@ private slots:
         const auto press = [&] {
             c->setFocus(Qt::TabFocusReason);
             before = StateOf(c);
-            QWidget* opens = effect == Effect::OpensForm4 ? static_cast<QWidget*>(Form4)
-                           : effect == Effect::OpensForm6 ? static_cast<QWidget*>(Form6)
-                                                          : nullptr;
+            QWidget* opens = effect == Effect::OpensForm4   ? static_cast<QWidget*>(Form4)
+                             : effect == Effect::OpensForm6 ? static_cast<QWidget*>(Form6)
+                                                            : nullptr;
             if (opens) {
                 opened = velkaro::testing_support::RunWhileModal(
                     opens, [&] { QTest::keyClick(c, Qt::Key(key), modifiers); }, [opens] { opens->close(); });
@@ -180,9 +183,11 @@ private slots:
         } else if (w == Form4) {
             // The pictures open from the propeller information.
             QVERIFY(velkaro::testing_support::RunWhileModal(
-                Form3, [] { Form1->InfoszurBenutzungdesProgramms1Click(); },
+                Form3,
+                [] { Form1->InfoszurBenutzungdesProgramms1Click(); },
                 [&] {
-                    QVERIFY(velkaro::testing_support::RunWhileModal(Form4, [] { Form3->Button2Click(); }, press));
+                    QVERIFY(velkaro::testing_support::RunWhileModal(
+                        Form4, [] { Form3->Button2Click(); }, press));
                     Form3->close();
                 }));
         } else {

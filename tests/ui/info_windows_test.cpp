@@ -52,10 +52,15 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Propeller-Info") << "InfoszurBenutzungdesProgramms1" << "Form3"
+        QTest::newRow("Propeller-Info") << "InfoszurBenutzungdesProgramms1"
+                                        << "Form3"
                                         << "Velkaro V1.2eng - Propeller info";
-        QTest::newRow("About this tool") << "infosberPropeller1" << "Form2" << "Velkaro V1.2eng - Info";
-        QTest::newRow("Version-history") << "VersionsGeschichte1" << "Form5" << "Velkaro V1.2eng - History";
+        QTest::newRow("About this tool") << "infosberPropeller1"
+                                         << "Form2"
+                                         << "Velkaro V1.2eng - Info";
+        QTest::newRow("Version-history") << "VersionsGeschichte1"
+                                         << "Form5"
+                                         << "Velkaro V1.2eng - History";
     }
 
     void menuItemsOpenTheirWindowsModally()
@@ -69,14 +74,17 @@ private slots:
                 w = top;
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), caption);
-        QVERIFY(whileModal(w, [&] { action(item.toLatin1().constData())->trigger(); },
-                           [&] { w->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }));
+        QVERIFY(whileModal(
+            w,
+            [&] { action(item.toLatin1().constData())->trigger(); },
+            [&] { w->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }));
     }
 
     void aboutWindowTexts()
     {
         // The texts are fitted to their boxes when the window is first shown.
-        QVERIFY(whileModal(Form2, [&] { action("infosberPropeller1")->trigger(); }, [] { Form2->close(); }));
+        QVERIFY(whileModal(
+            Form2, [&] { action("infosberPropeller1")->trigger(); }, [] { Form2->close(); }));
         const struct {
             const char* name;
             const char* text;
@@ -101,8 +109,10 @@ private slots:
             QCOMPARE(label->font().pixelSize(), 11);
             QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(), row.name);
         }
-        QVERIFY(Form2->findChild<QLabel*>(QStringLiteral("Label3"))->text().startsWith(QStringLiteral("Email-contact : ")));
-        QVERIFY(Form2->findChild<QLabel*>(QStringLiteral("Label17"))->text().startsWith(QStringLiteral("23.01.2010  ")));
+        QVERIFY(
+            Form2->findChild<QLabel*>(QStringLiteral("Label3"))->text().startsWith(QStringLiteral("Email-contact : ")));
+        QVERIFY(
+            Form2->findChild<QLabel*>(QStringLiteral("Label17"))->text().startsWith(QStringLiteral("23.01.2010  ")));
         QCOMPARE(Form2->findChild<QLabel*>(QStringLiteral("Label20"))->palette().color(QPalette::WindowText),
                  QColor(Qt::red));
         QCOMPARE(button(Form2, "Button1")->text(), QStringLiteral("Close"));
@@ -114,7 +124,8 @@ private slots:
 
     void aboutClosesWithItsCloseBox()
     {
-        QVERIFY(whileModal(Form2, [&] { action("infosberPropeller1")->trigger(); }, [] { Form2->close(); }));
+        QVERIFY(whileModal(
+            Form2, [&] { action("infosberPropeller1")->trigger(); }, [] { Form2->close(); }));
     }
 
     void historyWindowTexts()
@@ -150,14 +161,25 @@ private slots:
         const struct {
             int line;
             const char* text;
-        } headings[] = {{1, "Diameter:"}, {8, "Pitch:"}, {17, "RPMs:"}, {24, ""}, {25, "RAKE / BOWLIFT / CUP"},
-                        {42, ""}, {43, "Slip"}, {56, ""}, {57, "  Here is a small example:"},
-                        {61, "Number of blades:"}, {67, "  "}, {68, ""}, {69, ""}};
+        } headings[] = {{1, "Diameter:"},
+                        {8, "Pitch:"},
+                        {17, "RPMs:"},
+                        {24, ""},
+                        {25, "RAKE / BOWLIFT / CUP"},
+                        {42, ""},
+                        {43, "Slip"},
+                        {56, ""},
+                        {57, "  Here is a small example:"},
+                        {61, "Number of blades:"},
+                        {67, "  "},
+                        {68, ""},
+                        {69, ""}};
         for (const auto& h : headings)
             QCOMPARE(list()->item(h.line - 1)->text(), QString::fromLatin1(h.text));
         for (int i = 0; i < list()->count(); ++i) {
             const QString line = list()->item(i)->text();
-            const bool heading = std::any_of(std::begin(headings), std::end(headings), [i](const auto& h) { return h.line == i + 1; });
+            const bool heading =
+                std::any_of(std::begin(headings), std::end(headings), [i](const auto& h) { return h.line == i + 1; });
             if (!heading) {
                 QVERIFY2(line.startsWith(QLatin1Char(' ')) && !line.startsWith(QLatin1String("   ")),
                          qPrintable(QStringLiteral("line %1 is not indented by one or two spaces").arg(i + 1)));
@@ -171,8 +193,17 @@ private slots:
                 lines << list()->item(i)->text();
             return lines.join(QLatin1Char('\n'));
         }();
-        for (const char* must : {"19 inches", "5500", "21 inches", "5000", "250 to 300", "wood", "butter", "6 %",
-                                 "10 %", "15 to 20 %", "rooster tail"})
+        for (const char* must : {"19 inches",
+                                 "5500",
+                                 "21 inches",
+                                 "5000",
+                                 "250 to 300",
+                                 "wood",
+                                 "butter",
+                                 "6 %",
+                                 "10 %",
+                                 "15 to 20 %",
+                                 "rooster tail"})
             QVERIFY2(all.contains(QLatin1String(must)), must);
     }
 
@@ -187,32 +218,41 @@ private slots:
         QCOMPARE(button(Form3, "Button2")->text(), QStringLiteral("pictures"));
         QCOMPARE(button(Form3, "Button1")->font().pixelSize(), 27);
         QStringList focusOrder;
-        QVERIFY(whileModal(Form3, [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); }, [&] {
-            QVERIFY(QTest::qWaitForWindowActive(Form3));
-            button(Form3, "Button1")->setFocus(Qt::TabFocusReason);
-            for (int i = 0; i < 3 && Form3->focusWidget(); ++i) {
-                focusOrder << Form3->focusWidget()->objectName();
-                QTest::keyClick(Form3->focusWidget(), Qt::Key_Tab);
-            }
-            button(Form3, "Button1")->click();
-        }));
+        QVERIFY(whileModal(
+            Form3,
+            [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); },
+            [&] {
+                QVERIFY(QTest::qWaitForWindowActive(Form3));
+                button(Form3, "Button1")->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 3 && Form3->focusWidget(); ++i) {
+                    focusOrder << Form3->focusWidget()->objectName();
+                    QTest::keyClick(Form3->focusWidget(), Qt::Key_Tab);
+                }
+                button(Form3, "Button1")->click();
+            }));
         QCOMPARE(focusOrder, QStringList({"Button1", "ListBox1", "Button2"}));
     }
 
     void selectionSurvivesAndLetterJumps()
     {
-        QVERIFY(whileModal(Form3, [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); }, [&] {
-            list()->setFocus();
-            list()->setCurrentRow(0);
-            QTest::keyClick(list(), Qt::Key_P);  // next line starting with "P"
-            button(Form3, "Button1")->click();
-        }));
+        QVERIFY(whileModal(
+            Form3,
+            [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); },
+            [&] {
+                list()->setFocus();
+                list()->setCurrentRow(0);
+                QTest::keyClick(list(), Qt::Key_P);  // next line starting with "P"
+                button(Form3, "Button1")->click();
+            }));
         QCOMPARE(list()->currentItem()->text(), QStringLiteral("Pitch:"));
         int rowSeen = -1;
-        QVERIFY(whileModal(Form3, [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); }, [&] {
-            rowSeen = list()->currentRow();
-            button(Form3, "Button1")->click();
-        }));
+        QVERIFY(whileModal(
+            Form3,
+            [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); },
+            [&] {
+                rowSeen = list()->currentRow();
+                button(Form3, "Button1")->click();
+            }));
         QCOMPARE(rowSeen, 7);
     }
 
@@ -221,13 +261,19 @@ private slots:
         QLineEdit* rpm = Form1->findChild<QLineEdit*>(QStringLiteral("Edit1"));
         rpm->setText(QStringLiteral("5500"));
         bool picturesModal = false;
-        QVERIFY(whileModal(Form3, [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); }, [&] {
-            picturesModal = whileModal(Form4, [&] { button(Form3, "Button2")->click(); }, [&] {
-                QVERIFY(!Form3->isEnabled() || QApplication::activeModalWidget() == Form4);
-                button(Form4, "Button1")->click();
-            });
-            button(Form3, "Button1")->click();
-        }));
+        QVERIFY(whileModal(
+            Form3,
+            [&] { action("InfoszurBenutzungdesProgramms1")->trigger(); },
+            [&] {
+                picturesModal = whileModal(
+                    Form4,
+                    [&] { button(Form3, "Button2")->click(); },
+                    [&] {
+                        QVERIFY(!Form3->isEnabled() || QApplication::activeModalWidget() == Form4);
+                        button(Form4, "Button1")->click();
+                    });
+                button(Form3, "Button1")->click();
+            }));
         QVERIFY(picturesModal);
         QCOMPARE(rpm->text(), QStringLiteral("5500"));
         QVERIFY(Form1->isVisible());

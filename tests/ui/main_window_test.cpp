@@ -53,7 +53,10 @@ private:
         type("Edit2", slip);
     }
 
-    QStringList captions() { return {box("StaticText1")->text(), box("StaticText2")->text(), box("StaticText3")->text()}; }
+    QStringList captions()
+    {
+        return {box("StaticText1")->text(), box("StaticText2")->text(), box("StaticText3")->text()};
+    }
 
 private slots:
     void initTestCase() { velkaro::testing_support::StartWindowTest(*qApp); }
@@ -68,9 +71,9 @@ private slots:
     {
         velkaro::ui::DestroyWindowSet();
         QLocale::setDefault(QLocale::c());
-        QVERIFY2(QApplication::topLevelWidgets().isEmpty() ||
-                     std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                                  [](QWidget* w) { return w->isVisible(); }),
+        QVERIFY2(QApplication::topLevelWidgets().isEmpty() || std::none_of(QApplication::topLevelWidgets().cbegin(),
+                                                                           QApplication::topLevelWidgets().cend(),
+                                                                           [](QWidget* w) { return w->isVisible(); }),
                  "a window was left open");
     }
 
@@ -117,8 +120,7 @@ private slots:
         }
         QLabel* link = box("StaticText4");
         const QFontMetrics metrics(link->font());
-        QCOMPARE(link->geometry(),
-                 QRect(160, 136, metrics.horizontalAdvance(link->text()) + 4, metrics.height() + 4));
+        QCOMPARE(link->geometry(), QRect(160, 136, metrics.horizontalAdvance(link->text()) + 4, metrics.height() + 4));
     }
 
     void texts_data()
@@ -232,8 +234,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("slip");
         const QStringList pitch21{"21", "1,87", "5500", "10"};
-        QTest::newRow("80") << pitch21 << "80" << "80" << "15,01";
-        QTest::newRow("123,456") << pitch21 << "123,456" << "123,46" << "-31,16";
+        QTest::newRow("80") << pitch21 << "80"
+                            << "80"
+                            << "15,01";
+        QTest::newRow("123,456") << pitch21 << "123,456"
+                                 << "123,46"
+                                 << "-31,16";
     }
 
     void slipRows()
@@ -269,9 +275,11 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
-        QTest::newRow("speed") << "SpeedmitohneSchlupf1" << "Edit4"
+        QTest::newRow("speed") << "SpeedmitohneSchlupf1"
+                               << "Edit4"
                                << "Bitte Komma benutzen und keine buchstaben!! / Use commas and do not use letters";
-        QTest::newRow("slip") << "Schlupf1" << "Edit5"
+        QTest::newRow("slip") << "Schlupf1"
+                              << "Edit5"
                               << "Bitte Komma benutzen und keine Buchstaben!! / Use commas and do not use letters";
     }
 
@@ -344,15 +352,24 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Floating point overflow" << "Floating point overflow.";
-        QTest::newRow("digit") << "Error 5" << "Error 5.";
-        QTest::newRow("question mark") << "Why?" << "Why?.";
-        QTest::newRow("colon") << "Cause:" << "Cause:.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Done!" << "Done!";
-        QTest::newRow("parenthesis") << "(none)" << "(none)";
-        QTest::newRow("percent") << "100%" << "100%";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Floating point overflow"
+                                << "Floating point overflow.";
+        QTest::newRow("digit") << "Error 5"
+                               << "Error 5.";
+        QTest::newRow("question mark") << "Why?"
+                                       << "Why?.";
+        QTest::newRow("colon") << "Cause:"
+                               << "Cause:.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Done!"
+                                     << "Done!";
+        QTest::newRow("parenthesis") << "(none)"
+                                     << "(none)";
+        QTest::newRow("percent") << "100%"
+                                 << "100%";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void fullStopRule()
@@ -380,8 +397,8 @@ private slots:
         QCOMPARE(menus.size(), 2);
         QCOMPARE(menus[0]->text(), QStringLiteral("&Menu"));
         QCOMPARE(menus[1]->text(), QStringLiteral("&Action"));
-        const QStringList menuItems{"&Load alignemt", "&Save alignment", "&Propeller-Info",
-                                    "&About this tool", "&Version-history", "&Quit!"};
+        const QStringList menuItems{
+            "&Load alignemt", "&Save alignment", "&Propeller-Info", "&About this tool", "&Version-history", "&Quit!"};
         const QStringList actionItems{"&Calculate new", "C&alculate slip"};
         QStringList shown;
         for (QAction* a : menus[0]->menu()->actions())
@@ -425,9 +442,15 @@ private slots:
         const struct {
             const char* control;
             const char* name;
-        } table[] = {{"Edit4", "Propeller pitch"}, {"Edit3", "Gear ratio"}, {"Edit1", "RPM"},
-                     {"Edit2", "Slip"}, {"Edit5", "GPS speed in km/h"}, {"StaticText1", "km/h"},
-                     {"StaticText2", "mph"}, {"StaticText3", "Knots"}, {"StaticText5", "% slip"}};
+        } table[] = {{"Edit4", "Propeller pitch"},
+                     {"Edit3", "Gear ratio"},
+                     {"Edit1", "RPM"},
+                     {"Edit2", "Slip"},
+                     {"Edit5", "GPS speed in km/h"},
+                     {"StaticText1", "km/h"},
+                     {"StaticText2", "mph"},
+                     {"StaticText3", "Knots"},
+                     {"StaticText5", "% slip"}};
         for (const auto& row : table)
             QCOMPARE(Form1->findChild<QWidget*>(QString::fromLatin1(row.control))->accessibleName(),
                      QString::fromLatin1(row.name));

@@ -28,18 +28,21 @@ class RandomSessionTest : public QObject {
     Q_OBJECT
 
 private:
-    std::mt19937 m_random{qEnvironmentVariableIsSet("VELKARO_SESSION_SEED")
-                              ? static_cast<std::mt19937::result_type>(qEnvironmentVariableIntValue("VELKARO_SESSION_SEED"))
-                              : 20261215u};
+    std::mt19937 m_random{
+        qEnvironmentVariableIsSet("VELKARO_SESSION_SEED")
+            ? static_cast<std::mt19937::result_type>(qEnvironmentVariableIntValue("VELKARO_SESSION_SEED"))
+            : 20261215u};
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
     QString randomText()
     {
+        // clang-format off
         static const char* const pieces[] = {
             "0", "1", "19", "21", "5500", "1,87", "1.87", "2", ",", ".", "-", "+", "E", "e", " ",
             "1E300", "1E-400", "1E308", "9E307", "-1E300", "abc", "km", "\t", "\u00e4", "1,8,7", "999999999999999",
             "0,00001", "12345678901234567890", "E499", "E-499", "1,79769313486232E308"};
+        // clang-format on
         QString text;
         const int count = pick(5);
         for (int i = 0; i < count; ++i)
@@ -143,7 +146,8 @@ private slots:
         QVERIFY(answerer.boxes().size() > 0);
         // A short session is only worth running if it still does everything.
         for (std::size_t k = 0; k < kinds.size(); ++k)
-            QVERIFY2(kinds[k] >= steps / 40, qPrintable(QStringLiteral("step kind %1 ran %2 times").arg(k).arg(kinds[k])));
+            QVERIFY2(kinds[k] >= steps / 40,
+                     qPrintable(QStringLiteral("step kind %1 ran %2 times").arg(k).arg(kinds[k])));
         for (const auto& shown : answerer.boxes()) {
             const bool known = shown.title == QLatin1String("Warning") ||
                                shown.text == QLatin1String("Floating point division by zero.") ||

@@ -15,13 +15,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cmath>
 #include <functional>
@@ -41,11 +41,11 @@ namespace {
 
 // One text shown by one control: how to put a text there, where it may draw.
 struct Subject {
-    QWidget* widget = nullptr;                  // what is grabbed
-    std::function<void(const QString&)> show;   // puts a text in place ("" for none)
-    QString original;                           // what it showed before the test
-    std::function<QRect()> clientArea;          // in `widget` coordinates
-    bool scrollsSideways = false;               // a field scrolls a long text: only its height counts
+    QWidget* widget = nullptr;                 // what is grabbed
+    std::function<void(const QString&)> show;  // puts a text in place ("" for none)
+    QString original;                          // what it showed before the test
+    std::function<QRect()> clientArea;         // in `widget` coordinates
+    bool scrollsSideways = false;              // a field scrolls a long text: only its height counts
 
     void restore() const { show(original); }
 };
@@ -60,10 +60,10 @@ int Difference(QRgb a, QRgb b)
 // Ink: pixels that differ by at least a quarter of the strongest difference,
 // so faint edge pixels, whose rounding depends on the colours, do not count.
 struct Ink {
-    QRect box;          // in device pixels
+    QRect box;  // in device pixels
     int pixels = 0;
-    QPoint strongest;   // where text and background differ most
-    QRgb text = 0;      // the colours there
+    QPoint strongest;  // where text and background differ most
+    QRgb text = 0;     // the colours there
     QRgb background = 0;
 };
 
@@ -149,8 +149,8 @@ Subject SubjectFor(QWidget* control)
             QStyleOptionButton option;
             option.initFrom(button);
             const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
-            return button->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents,
-                                                   &option, button);
+            return button->style()->subElementRect(
+                check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
         };
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // From its start, where the sign and the separator are.
@@ -197,10 +197,7 @@ Subject SubjectForFirstLine(QPlainTextEdit* memo)
     return s;
 }
 
-QList<QWidget*> Windows()
-{
-    return {Form1, Form2, Form3, Form4, Form5, Form6};
-}
+QList<QWidget*> Windows() { return {Form1, Form2, Form3, Form4, Form5, Form6}; }
 
 // A window's own controls; the secondary windows are children of the main
 // window, but not its controls.
@@ -275,7 +272,6 @@ bool DesignedInRed(QWidget* control)
 }
 
 }  // namespace
-
 
 class ScreenTextsTest : public QObject {
     Q_OBJECT
@@ -375,16 +371,26 @@ private slots:
 
         QVERIFY2(client.contains(ink.box),
                  qPrintable(QStringLiteral("ink %1,%2 %3x%4 leaves the client area %5,%6 %7x%8")
-                                .arg(ink.box.x()).arg(ink.box.y()).arg(ink.box.width()).arg(ink.box.height())
-                                .arg(client.x()).arg(client.y()).arg(client.width()).arg(client.height())));
+                                .arg(ink.box.x())
+                                .arg(ink.box.y())
+                                .arg(ink.box.width())
+                                .arg(ink.box.height())
+                                .arg(client.x())
+                                .arg(client.y())
+                                .arg(client.width())
+                                .arg(client.height())));
         // A field scrolls a text wider than itself; what it shows of it is
         // then only held to the client area.
         const bool wholeTextShown = !s.scrollsSideways || free.width() <= client.width();
         if (wholeTextShown)
             QVERIFY2(ink.box.height() == free.height(),
                      qPrintable(QStringLiteral("%1 rows drawn of %2 (rows %3 to %4 of the client's %5 to %6)")
-                                    .arg(ink.box.height()).arg(free.height()).arg(ink.box.top()).arg(ink.box.bottom())
-                                    .arg(client.top()).arg(client.bottom())));
+                                    .arg(ink.box.height())
+                                    .arg(free.height())
+                                    .arg(ink.box.top())
+                                    .arg(ink.box.bottom())
+                                    .arg(client.top())
+                                    .arg(client.bottom())));
         if (!s.scrollsSideways)
             QVERIFY2(std::abs(ink.box.width() - free.width()) <= 1,
                      qPrintable(QStringLiteral("%1 columns drawn of %2").arg(ink.box.width()).arg(free.width())));
@@ -402,7 +408,8 @@ private slots:
             const double inkMiddle = ink.box.top() + ink.box.height() / 2.0;
             const double innerMiddle = inner.top() + inner.height() / 2.0;
             QVERIFY2(std::abs(inkMiddle - innerMiddle) <= 2 * ratio,
-                     qPrintable(QStringLiteral("%1: digits' middle %2, box's %3").arg(name).arg(inkMiddle).arg(innerMiddle)));
+                     qPrintable(
+                         QStringLiteral("%1: digits' middle %2, box's %3").arg(name).arg(inkMiddle).arg(innerMiddle)));
         }
     }
 
@@ -423,8 +430,7 @@ private slots:
         for (QWidget* window : Windows())
             for (QWidget* control : ControlsOf(window)) {
                 const Subject s = SubjectFor(control);
-                if (!s.show || s.original.trimmed().isEmpty() ||
-                    DesignedInRed(control))
+                if (!s.show || s.original.trimmed().isEmpty() || DesignedInRed(control))
                     continue;
                 s.show(s.original);
                 const QImage with = Grab(s.widget);
@@ -434,7 +440,9 @@ private slots:
                 const Ink ink = InkBetween(with, without);
                 const double ratio = ContrastRatio(ink.text, ink.background);
                 if (ratio < 4.5)
-                    unreadable << QStringLiteral("%1/%2 %3:1").arg(window->objectName(), control->objectName()).arg(ratio, 0, 'f', 2);
+                    unreadable << QStringLiteral("%1/%2 %3:1")
+                                      .arg(window->objectName(), control->objectName())
+                                      .arg(ratio, 0, 'f', 2);
             }
         QApplication::setPalette(kept);
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral(", "))));

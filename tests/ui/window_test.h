@@ -45,8 +45,9 @@ inline bool IsOffscreenNotice(QtMsgType type, const QString& message)
         "This plugin does not support grabbing the keyboard",
     };
     return type == QtWarningMsg && QGuiApplication::platformName() == QLatin1String("offscreen") &&
-           std::any_of(std::begin(kNotices), std::end(kNotices),
-                       [&](const char* notice) { return message == QLatin1String(notice); });
+           std::any_of(std::begin(kNotices), std::end(kNotices), [&](const char* notice) {
+               return message == QLatin1String(notice);
+           });
 }
 
 inline void FilterOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -73,7 +74,8 @@ inline void StartWindowTest(QApplication& application)
 // looks at them before opening a window makes them now.
 inline void BuildSecondaryWindows()
 {
-    for (velkaro::ui::SecondaryWindow* w : std::initializer_list<velkaro::ui::SecondaryWindow*>{Form2, Form3, Form4, Form5, Form6})
+    for (velkaro::ui::SecondaryWindow* w :
+         std::initializer_list<velkaro::ui::SecondaryWindow*>{Form2, Form3, Form4, Form5, Form6})
         w->ensureBuilt();
 }
 
@@ -99,13 +101,13 @@ inline QString WindowsLeftOpen()
 }  // namespace velkaro::testing_support
 
 // QTEST_MAIN with the platform chosen before the application exists.
-#define VELKARO_WINDOW_TEST_MAIN(TestObject)                              \
-    int main(int argc, char* argv[])                                      \
-    {                                                                     \
-        velkaro::testing_support::UseOffscreenPlatformUnlessChosen();     \
-        QApplication application(argc, argv);                             \
-        application.setAttribute(Qt::AA_Use96Dpi, true);                  \
-        TestObject test;                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                        \
-        return QTest::qExec(&test, argc, argv);                           \
+#define VELKARO_WINDOW_TEST_MAIN(TestObject)                                                                           \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        velkaro::testing_support::UseOffscreenPlatformUnlessChosen();                                                  \
+        QApplication application(argc, argv);                                                                          \
+        application.setAttribute(Qt::AA_Use96Dpi, true);                                                               \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

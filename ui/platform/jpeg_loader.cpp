@@ -2,7 +2,6 @@
 
 #include "platform/resources.h"
 
-
 #include <csetjmp>
 #include <cstdio>
 
@@ -65,8 +64,8 @@ QImage DecodeJpeg(const QByteArray& data)
     if (data.isEmpty())
         return {};
     QImage image;
-    if (!Decode(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()),
-                &image))
+    if (!Decode(
+            reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()), &image))
         return {};
     return image;
 }

@@ -27,9 +27,9 @@ struct CalculationState {
     double speedKmh = 0;
     double speedMph = 0;
     double speedKnots = 0;
-    double measuredSpeed = 0;     // km/h, from GPS
-    double speedShortfall = 0;    // theoreticalSpeed - measuredSpeed
-    double measuredSlip = 0;      // percent
+    double measuredSpeed = 0;   // km/h, from GPS
+    double speedShortfall = 0;  // theoreticalSpeed - measuredSpeed
+    double measuredSlip = 0;    // percent
 };
 
 inline constexpr const char* kSpeedInputWarning =

@@ -28,15 +28,15 @@ std::string EncodeAlignment(const AlignmentRecords& records);
 
 enum class DecodeProblem {
     None,
-    Truncated,         // ends inside a length or inside a text
+    Truncated,  // ends inside a length or inside a text
     NegativeLength,
-    LengthTooLarge,    // over kMaxRecordLength
+    LengthTooLarge,  // over kMaxRecordLength
 };
 
 struct DecodeResult {
     std::optional<AlignmentRecords> records;  // all five, or none
     DecodeProblem problem = DecodeProblem::None;
-    std::size_t badRecord = 0;                // 1-based, when a problem is reported
+    std::size_t badRecord = 0;  // 1-based, when a problem is reported
 };
 
 // Checks the whole file before giving anything back. Bytes after the fifth

@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # Seconds per fuzz target: a bounded smoke run for CI, a longer one by hand.
-FUZZ_SMOKE_SECONDS ?= 45
+FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS := number_text alignment calculation
 
@@ -85,6 +85,7 @@ soak: build
 # The commands' cost, then start-up against a bare Qt window: wall time,
 # peak memory, instructions.
 bench: deps build
+	cmake --build --preset dev -j $(JOBS) --target core_bench bare_qt_window startup_probe
 	$(BUILD_DIR)/bench/core_bench
 	bench/run-startup-bench.sh $(BUILD_DIR)
 

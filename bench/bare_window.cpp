@@ -1,10 +1,12 @@
 // The cheapest Qt Widgets program worth comparing with: one fixed-size main
-// window with a menu bar and a few line edits.
+// window with a menu bar and a few line edits, measured to its first frame by
+// the same hook as Velkaro.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTimer>
+
+#include "first_paint_probe.h"
 
 int main(int argc, char* argv[])
 {
@@ -19,8 +21,7 @@ int main(int argc, char* argv[])
         edit->setGeometry(0, 32 * i, 81, 21);
     }
     window.setCentralWidget(client);
+    velkaro::app::FirstPaintProbe::Install(&window);
     window.show();
-    if (qEnvironmentVariableIsSet("VELKARO_QUIT_AFTER_SHOW"))
-        QTimer::singleShot(0, &application, &QCoreApplication::quit);
     return application.exec();
 }

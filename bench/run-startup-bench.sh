@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Start-up cost of Velkaro against the bare Qt window, measured in one run on
-# a private X server: wall time from exec to the first mapped window and peak
-# resident memory, interleaved A B A B after a warm-up; then instructions to
-# the first shown window under callgrind, which does not depend on load.
+# Start-up cost of Velkaro against the bare Qt window, both measured to the
+# end of their first painted frame by the same hook (app/first_paint_probe.h),
+# on a private X server (-noreset: a server that resets after each client
+# refuses the next one for a moment):
+#   - wall time from exec to the first mapped window and to the first frame,
+#     and peak resident memory: interleaved pairs A B A B after a warm-up,
+#     medians;
+#   - instructions to the first frame under callgrind, which do not depend on
+#     the machine's load.
+# Every figure is also given as Velkaro / bare from the same run.
 #   bench/run-startup-bench.sh [BUILD_DIR] [PAIRS]
 set -euo pipefail
 build=${1:-build}
@@ -12,11 +18,12 @@ bare=$build/bench/bare_qt_window
 probe=$build/bench/startup_probe
 
 display=:${BENCH_DISPLAY:-87}
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; exit 1; }
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 results=$(mktemp)
@@ -29,7 +36,7 @@ done
 instructions() {
   local out
   out=$(mktemp)
-  VELKARO_QUIT_AFTER_SHOW=1 valgrind --tool=callgrind --callgrind-out-file="$out" "$1" >/dev/null 2>&1
+  VELKARO_QUIT_AFTER_FIRST_PAINT=1 valgrind --tool=callgrind --callgrind-out-file="$out" "$1" >/dev/null 2>&1
   awk '/^summary:|^totals:/ {print $2; exit}' "$out"
   rm -f "$out"
 }
@@ -41,21 +48,16 @@ import statistics, sys
 rows = [line.split() for line in open(sys.argv[1])]
 def column(name, index):
     return [float(r[index]) for r in rows if r[0] == name]
-def line(label, values, unit):
-    return f"  {label:8} median {statistics.median(values):9.1f} {unit}  min {min(values):9.1f}  max {max(values):9.1f}"
-print(f"Start-up, {sys.argv[4]} interleaved pairs after a warm-up:")
-print("wall time from exec to first mapped window")
-for name in ("bare", "velkaro"):
-    print(line(name, column(name, 1), "ms"))
-print("peak resident memory")
-for name in ("bare", "velkaro"):
-    print(line(name, column(name, 2), "kB"))
-bare_ir, velkaro_ir = int(sys.argv[2]), int(sys.argv[3])
-print("instructions to the first shown window (callgrind)")
-print(f"  bare     {bare_ir:,}")
-print(f"  velkaro  {velkaro_ir:,}")
-wall = statistics.median(column("velkaro", 1)) / statistics.median(column("bare", 1))
-memory = statistics.median(column("velkaro", 2)) / statistics.median(column("bare", 2))
-print(f"ratios Velkaro / bare Qt: wall time {wall:.3f}, peak memory {memory:.3f}, instructions {velkaro_ir / bare_ir:.3f}")
+def median(name, index):
+    return statistics.median(column(name, index))
+print(f"Start-up to the first painted frame, {sys.argv[4]} interleaved pairs after a warm-up (medians):")
+print(f"  {'':28} {'bare Qt':>12} {'Velkaro':>12} {'ratio':>7}")
+for label, index, unit in (("wall time to the mapped window", 1, "ms"),
+                           ("wall time to the first frame", 2, "ms"),
+                           ("peak resident memory", 3, "kB")):
+    b, v = median("bare", index), median("velkaro", index)
+    print(f"  {label:28} {b:9.1f} {unit:2} {v:9.1f} {unit:2} {v / b:7.3f}")
+b, v = int(sys.argv[2]), int(sys.argv[3])
+print(f"  {'instructions (callgrind)':28} {b / 1e6:9.1f} M  {v / 1e6:9.1f} M  {v / b:7.3f}")
 PY
 rm -f "$results"

@@ -8,7 +8,7 @@ set -euo pipefail
 out=$1; shift
 binary=${VELKARO_BINARY:-"$(dirname "$0")/../build/app/velkaro"}
 display=:${VELKARO_DISPLAY:-97}
-Xvfb "$display" -screen 0 "${VELKARO_SCREEN:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${VELKARO_SCREEN:-1280x1024}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
 sleep 1

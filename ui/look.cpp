@@ -66,15 +66,24 @@ void SetFixedColours(QWidget* widget, QRgb background, QRgb text)
     widget->setAutoFillBackground(true);
 }
 
+namespace {
+
+constexpr int kNarrowestStretch = 50;
+
+}  // namespace
+
 int StretchToFit(const QFont& font, const QString& text, int width)
 {
     const int needed = QFontMetrics(font).horizontalAdvance(text);
     if (needed <= width || width <= 0)
         return kNoStretch;
-    // Start from the proportional guess and narrow until hinting agrees.
-    constexpr int kNarrowest = 50;
-    int stretch = std::max(kNarrowest, kNoStretch * width / needed);
-    for (; stretch > kNarrowest; --stretch) {
+    return std::max(kNarrowestStretch, kNoStretch * width / needed);
+}
+
+int StretchToFitExactly(const QFont& font, const QString& text, int width)
+{
+    int stretch = StretchToFit(font, text, width);
+    for (; stretch > kNarrowestStretch && stretch < kNoStretch; --stretch) {
         QFont condensed = font;
         condensed.setStretch(stretch);
         if (QFontMetrics(condensed).horizontalAdvance(text) <= width)

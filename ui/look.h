@@ -46,9 +46,15 @@ void SetFixedColours(QWidget* widget, QRgb background, QRgb text);
 // Font stretch in whole percent; kNoStretch draws the letters as designed.
 inline constexpr int kNoStretch = 100;
 
-// The widest stretch at which `text` in `font` fits `width` pixels:
-// kNoStretch when it fits already, never below half width.
+// The stretch at which `text` in `font` fits `width` pixels, in proportion
+// to its width unstretched, rounded down: kNoStretch when it fits already,
+// never below half width. Measures with `font` alone (every stretch is a
+// font of its own to load).
 int StretchToFit(const QFont& font, const QString& text, int width);
+
+// The same, then narrowed until the stretched text's own width fits, where
+// hinting makes it a pixel wider than the proportion says.
+int StretchToFitExactly(const QFont& font, const QString& text, int width);
 
 // The texts were laid out in the Windows font, whose letters run a little
 // narrower than the stand-in's. Where a text would not fit its designed box,

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 namespace velkaro::ui {
 
 // A fixed box that shows one picture. Centred pictures are drawn unscaled and
-// cut at the box's edges; proportional ones are scaled to fit, kept at the top left.
+// cut at the box's edges; proportional ones are scaled to fit, kept at the top
+// left.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -14,22 +17,31 @@ public:
 
     explicit PictureBox(Fit fit, QWidget* parent = nullptr);
 
-    // The JPEG embedded at `resource` is decoded when first needed (shown or
-    // asked for), so windows that are never opened cost nothing to decode.
+    // The JPEG embedded at `resource` is decoded when first painted, and of
+    // a centred picture only the rows the box shows.
     void setPictureResource(const QString& resource);
-    const QImage& picture() const;
+
+    // The whole picture, decoded when asked; its size from the header alone.
+    QImage picture() const;
+    QSize pictureSize() const;
     Fit fit() const { return m_fit; }
 
-    // Where the picture lands inside the box, in box coordinates.
+    // Where the whole picture lands, in box coordinates; it may reach beyond
+    // the box.
     QRect pictureRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QByteArray& pictureData() const;
+
     Fit m_fit;
-    mutable QImage m_picture;
-    mutable QString m_pendingResource;
+    QString m_resource;
+    mutable QByteArray m_data;
+    mutable QSize m_size;
+    QImage m_shown;  // what is drawn: the shown rows, or the whole picture to scale
+    int m_shownFromRow = 0;
 };
 
 }  // namespace velkaro::ui

@@ -65,7 +65,7 @@ ResultBox::ResultBox(QWidget* parent) : TextBox(QString(), parent)
 void ResultBox::showNumber(const QString& text)
 {
     QFont shown = MsSansSerif(kResultPixelSize);
-    const int stretch = StretchToFit(shown, text, contentsRect().width());
+    const int stretch = StretchToFitExactly(shown, text, contentsRect().width());
     if (stretch != kNoStretch)
         shown.setStretch(stretch);
     if (shown != font())

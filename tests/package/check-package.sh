@@ -27,6 +27,7 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$root/usr/share/metainfo/example.velkaro.Velkaro.metainfo.xml"
 fi
 
-# The packaged binary starts, shows its window and quits by itself.
-XDG_RUNTIME_DIR=$root QT_QPA_PLATFORM=offscreen VELKARO_QUIT_AFTER_SHOW=1 timeout 30 "$root/usr/bin/velkaro"
+# The packaged binary starts, paints its window and quits by itself.
+painted=$(XDG_RUNTIME_DIR=$root QT_QPA_PLATFORM=offscreen VELKARO_QUIT_AFTER_FIRST_PAINT=1 timeout 30 "$root/usr/bin/velkaro")
+[ "$painted" = "first paint" ] || { echo "the packaged program did not paint its window"; exit 1; }
 echo "package check passed"

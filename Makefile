@@ -90,8 +90,11 @@ bench: deps build
 	bench/run-startup-bench.sh $(BUILD_DIR)
 
 # A Debian package of the program, in build/.
+# The debug symbols of the packaged (stripped) program go beside it, found by
+# gdb through the build id: copy to /usr/lib/debug/.build-id/ab/cdef....debug.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+	objcopy --only-keep-debug $(BUILD_DIR)/app/velkaro $(BUILD_DIR)/velkaro.debug
 
 package-check: package
 	tests/package/check-package.sh $(BUILD_DIR)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the .deb that `make package` built into a scratch root, checks what
-# it installs and what it depends on, and starts the packaged program offscreen.
+# it installs and what it depends on, runs Debian's checks on it (lintian,
+# desktop-file-validate, appstreamcli) and starts the packaged program
+# offscreen; any error fails it.
 #   tests/package/check-package.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -23,9 +25,17 @@ for file in usr/bin/velkaro \
             usr/share/icons/hicolor/256x256/apps/velkaro.png; do
   [ -f "$root/$file" ] || { echo "missing $file"; exit 1; }
 done
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$root/usr/share/metainfo/example.velkaro.Velkaro.metainfo.xml"
-fi
+for file in usr/share/doc/velkaro/copyright usr/share/doc/velkaro/changelog.gz usr/share/man/man1/velkaro.1.gz; do
+  [ -f "$root/$file" ] || { echo "missing $file"; exit 1; }
+done
+
+# Debian's checks: no lintian error or warning; the desktop entry and the
+# AppStream metadata valid.
+lintian --fail-on error,warning "$deb"
+desktop-file-validate "$root/usr/share/applications/example.velkaro.Velkaro.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/example.velkaro.Velkaro.metainfo.xml"
+file "$root/usr/bin/velkaro" | grep -q "stripped" && ! file "$root/usr/bin/velkaro" | grep -q "not stripped" ||
+  { echo "the packaged program is not stripped"; exit 1; }
 
 # The packaged binary starts, paints its window and quits by itself.
 painted=$(XDG_RUNTIME_DIR=$root QT_QPA_PLATFORM=offscreen VELKARO_QUIT_AFTER_FIRST_PAINT=1 timeout 30 "$root/usr/bin/velkaro")

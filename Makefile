@@ -64,23 +64,20 @@ fuzz-build: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 
-# Each target starts from its committed seeds plus what earlier runs found.
-define run-fuzzer
-	mkdir -p build-fuzz/corpus/$(1)
-	build-fuzz/fuzz/fuzz_$(1) -max_total_time=$(2) -print_final_stats=1 \
-	  -artifact_prefix=build-fuzz/crash-$(1)- build-fuzz/corpus/$(1) fuzz/corpus/$(1)
-endef
-
+# Each target starts from its committed seeds plus what earlier runs found;
+# the targets run side by side.
 fuzz-smoke: fuzz-build
-	$(foreach t,$(FUZZ_TARGETS),$(call run-fuzzer,$(t),$(FUZZ_SMOKE_SECONDS)) &&) true
+	fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SMOKE_SECONDS) $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
-	$(foreach t,$(FUZZ_TARGETS),$(call run-fuzzer,$(t),$(FUZZ_SECONDS)) &&) true
+	fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Long random sessions on the real main window, one per seed.
 soak: build
 	$(foreach s,$(SOAK_SEEDS),VELKARO_SESSION_SEED=$(s) VELKARO_SESSION_STEPS=$(SOAK_STEPS) \
 	  $(BUILD_DIR)/tests/ui/random_session_test -silent &&) true
+	$(foreach a,arm64 armhf,cmake --preset cross-$(a) && cmake --build --preset cross-$(a) -j $(JOBS) && \
+	  build-$(a)/tests/core/core_tests --gtest_filter='*seed2_200000*' &&) true
 
 # The commands' cost, then start-up against a bare Qt window: wall time,
 # peak memory, instructions.

@@ -89,8 +89,11 @@ bool Decode(const QByteArray& data, Band band, QImage* out, QSize* pictureSize)
 {
     if (data.isEmpty())
         return false;
-    return Decode(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()),
-                  band, out, pictureSize);
+    return Decode(reinterpret_cast<const unsigned char*>(data.constData()),
+                  static_cast<unsigned long>(data.size()),
+                  band,
+                  out,
+                  pictureSize);
 }
 
 }  // namespace

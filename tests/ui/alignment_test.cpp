@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -159,6 +160,24 @@ private slots:
         QVERIFY(run("Speichern1", {choose(m_dir.filePath(QStringLiteral("setup")))}).empty());
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("setup.pmd"))));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("setup"))));
+    }
+
+    // Chosen in the save dialog, a link stays a link and its target gets the
+    // bytes; a private file stays private.
+    void saveKeepsLinksAndModes()
+    {
+        setFields({"5500", "10", "1,87", "21", "0"});
+        const QString target = m_dir.filePath(QStringLiteral("target.pmd"));
+        const QString link = m_dir.filePath(QStringLiteral("link.pmd"));
+        writeBytes(target, "old");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(run("Speichern1", {choose(link)}).empty());
+        QCOMPARE(QFileInfo(link).isSymLink(), true);
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(bytes(target), m_example33);
+        QCOMPARE(QFile::permissions(target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void dialogsOfferTheFilters()

@@ -140,6 +140,15 @@ Extended CheckedResult(const Extended& r)
     return r;
 }
 
+// x op y at extended precision, failing as the FPU would.
+using MpfrOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+Extended Binary(MpfrOperation operation, const Extended& x, const Extended& y)
+{
+    Slot a(x), b(y);
+    return CheckedResult(
+        ExtendedAccess::Compute([&](mpfr_ptr r) { return operation(r, a.get(), b.get(), MPFR_RNDN); }));
+}
+
 // The smallest magnitude that rounds to infinity when stored as a double:
 // halfway between the largest double and 2^1024 (the tie goes to the even
 // significand, which is 2^1024).
@@ -212,23 +221,11 @@ std::string Extended::describe() const
            std::string(all.substr(split));
 }
 
-Extended Multiply(const Extended& x, const Extended& y)
-{
-    Slot a(x), b(y);
-    return CheckedResult(ExtendedAccess::Compute([&](mpfr_ptr r) { return mpfr_mul(r, a.get(), b.get(), MPFR_RNDN); }));
-}
+Extended Multiply(const Extended& x, const Extended& y) { return Binary(mpfr_mul, x, y); }
 
-Extended Add(const Extended& x, const Extended& y)
-{
-    Slot a(x), b(y);
-    return CheckedResult(ExtendedAccess::Compute([&](mpfr_ptr r) { return mpfr_add(r, a.get(), b.get(), MPFR_RNDN); }));
-}
+Extended Add(const Extended& x, const Extended& y) { return Binary(mpfr_add, x, y); }
 
-Extended Subtract(const Extended& x, const Extended& y)
-{
-    Slot a(x), b(y);
-    return CheckedResult(ExtendedAccess::Compute([&](mpfr_ptr r) { return mpfr_sub(r, a.get(), b.get(), MPFR_RNDN); }));
-}
+Extended Subtract(const Extended& x, const Extended& y) { return Binary(mpfr_sub, x, y); }
 
 Extended Divide(const Extended& x, const Extended& y)
 {
@@ -237,8 +234,7 @@ Extended Divide(const Extended& x, const Extended& y)
             Fail(ArithmeticError::Kind::InvalidOperation);
         Fail(ArithmeticError::Kind::DivisionByZero);
     }
-    Slot a(x), b(y);
-    return CheckedResult(ExtendedAccess::Compute([&](mpfr_ptr r) { return mpfr_div(r, a.get(), b.get(), MPFR_RNDN); }));
+    return Binary(mpfr_div, x, y);
 }
 
 double Store(const Extended& x)

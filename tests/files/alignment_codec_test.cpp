@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "example_alignment.h"
 
 #include <string>
 
@@ -15,16 +16,7 @@ using velkaro::files::EncodeAlignment;
 
 using namespace std::string_literals;
 
-const std::string kExample33 = "\x04\x00\x00\x00"
-                               "5500"
-                               "\x02\x00\x00\x00"
-                               "10"
-                               "\x04\x00\x00\x00"
-                               "1,87"
-                               "\x02\x00\x00\x00"
-                               "21"
-                               "\x01\x00\x00\x00"
-                               "0"s;
+const std::string kExample33(velkaro::testing_support::kExampleAlignment);
 
 struct CodecCase {
     const char* name;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "example_alignment.h"
 #include "file_size_limit.h"
 #include "velkaro/files/alignment_file.h"
 
@@ -32,17 +33,7 @@ using velkaro::files::ReadAlignmentFile;
 using velkaro::files::WriteAlignmentFile;
 
 const AlignmentRecords kExample{"5500", "10", "1,87", "21", "0"};
-const std::string kExampleBytes("\x04\x00\x00\x00"
-                                "5500"
-                                "\x02\x00\x00\x00"
-                                "10"
-                                "\x04\x00\x00\x00"
-                                "1,87"
-                                "\x02\x00\x00\x00"
-                                "21"
-                                "\x01\x00\x00\x00"
-                                "0",
-                                33);
+const std::string kExampleBytes(velkaro::testing_support::kExampleAlignment);
 const std::string kOldBytes = "old contents that must survive";
 
 // The unprivileged user a root test run saves as, and a group it belongs to

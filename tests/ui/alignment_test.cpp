@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "error_report.h"
+#include "example_alignment.h"
 #include "file_size_limit.h"
 #include "main_window.h"
 #include "modal_answerer.h"
@@ -76,17 +77,8 @@ private:
     }
 
     QTemporaryDir m_dir;
-    const QByteArray m_example33 = QByteArray("\x04\x00\x00\x00"
-                                              "5500"
-                                              "\x02\x00\x00\x00"
-                                              "10"
-                                              "\x04\x00\x00\x00"
-                                              "1,87"
-                                              "\x02\x00\x00\x00"
-                                              "21"
-                                              "\x01\x00\x00\x00"
-                                              "0",
-                                              33);
+    const QByteArray m_example33 = QByteArray(velkaro::testing_support::kExampleAlignment.data(),
+                                              velkaro::testing_support::kExampleAlignment.size());
 
 private slots:
     void initTestCase()

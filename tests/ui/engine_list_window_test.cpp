@@ -12,7 +12,7 @@
 #include "window_set.h"
 #include "window_test.h"
 
-class EngineListWindowTest : public QObject {
+class EngineListWindowTest : public velkaro::testing_support::ProgramTest {
     Q_OBJECT
 
 private:
@@ -33,15 +33,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        velkaro::testing_support::StartWindowTest(*qApp);
-        QVERIFY(velkaro::testing_support::StartTheProgram());
-        velkaro::testing_support::BuildSecondaryWindows();
-    }
-
-    void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
-
     void windowAsDesigned()
     {
         QCOMPARE(Form6->windowTitle(), QStringLiteral("Velkaro V1.2 eng"));

@@ -69,21 +69,10 @@ QString StateOf(QWidget* control)
 
 Q_DECLARE_METATYPE(Effect)
 
-class FormKeysTest : public QObject {
+class FormKeysTest : public velkaro::testing_support::ProgramTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        velkaro::testing_support::StartWindowTest(*qApp);
-        QVERIFY(velkaro::testing_support::StartTheProgram());
-        velkaro::testing_support::BuildSecondaryWindows();
-    }
-
-    void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
-
-    void cleanup() { QCOMPARE(velkaro::testing_support::WindowsLeftOpen(), QString()); }
-
     void key_data()
     {
         QTest::addColumn<QString>("window");

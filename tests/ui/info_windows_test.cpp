@@ -17,7 +17,7 @@
 #include "window_set.h"
 #include "window_test.h"
 
-class InfoWindowsTest : public QObject {
+class InfoWindowsTest : public velkaro::testing_support::ProgramTest {
     Q_OBJECT
 
 private:
@@ -36,17 +36,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        velkaro::testing_support::StartWindowTest(*qApp);
-        QVERIFY(velkaro::testing_support::StartTheProgram());
-        velkaro::testing_support::BuildSecondaryWindows();
-    }
-
-    void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
-
-    void cleanup() { QCOMPARE(velkaro::testing_support::WindowsLeftOpen(), QString()); }
-
     void menuItemsOpenTheirWindowsModally_data()
     {
         QTest::addColumn<QString>("item");

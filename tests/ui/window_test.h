@@ -15,6 +15,7 @@
 #include "engine_list_window.h"
 #include "error_report.h"
 #include "history_window.h"
+#include "main_window.h"
 #include "pictures_window.h"
 #include "propeller_info_window.h"
 #include "window_set.h"
@@ -97,6 +98,24 @@ inline QString WindowsLeftOpen()
             open << w->objectName();
     return open.join(QStringLiteral(", "));
 }
+
+// A test of the running program: started once with all six windows made and
+// the main one shown; each test function must close what it opened.
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        StartWindowTest(*qApp);
+        QVERIFY(StartTheProgram());
+        BuildSecondaryWindows();
+    }
+
+    void cleanupTestCase() { velkaro::ui::DestroyWindowSet(); }
+
+    void cleanup() { QCOMPARE(WindowsLeftOpen(), QString()); }
+};
 
 }  // namespace velkaro::testing_support
 

@@ -37,12 +37,15 @@ run: build-app
 test: deps-test build
 	ctest --preset dev -j $(JOBS)
 
-# The program's own sources, checked by clang-tidy (.clang-tidy); every
-# C++ file, checked against .clang-format. Any finding fails.
-TIDY_SOURCES = $(shell git ls-files 'core/src/*.cpp' 'files/src/*.cpp' 'ui/*.cpp' 'app/*.cpp' | grep -v '_windows\.cpp$$')
-lint: deps configure
+# The program's own sources, checked by clang-tidy (.clang-tidy): the window
+# layer through its unity source (Qt's headers parsed once), the rest file by
+# file; every C++ file, checked against .clang-format. Any finding fails.
+TIDY_SOURCES = $(shell git ls-files 'core/src/*.cpp' 'files/src/*.cpp' 'app/*.cpp' | grep -v '_windows\.cpp$$') \
+  build-lint/ui/CMakeFiles/velkaro_ui.dir/Unity/unity_0_cxx.cxx
+lint: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option $(TIDY_SOURCES)
+	cmake --preset lint >/dev/null
+	run-clang-tidy -p build-lint -j $(JOBS) -quiet $(TIDY_SOURCES)
 
 # The file tests as an ordinary user: permissions are what they are about.
 test-ordinary-user: build
@@ -97,4 +100,4 @@ package-check: package
 	tests/package/check-package.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-arm64 build-armhf
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-arm64 build-armhf build-lint

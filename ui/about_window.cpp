@@ -9,7 +9,7 @@ namespace velkaro::ui {
 
 namespace {
 
-const SecondaryWindow::Frame kFrame = {
+const SecondaryWindow::Frame kAboutFrame = {
     "Form2",
     "Velkaro V1.2eng - Info",
     {445, 456},
@@ -21,11 +21,11 @@ const SecondaryWindow::Frame kFrame = {
     false,
 };
 
-constexpr int kCloseTextSize = 32;
+constexpr int kAboutCloseTextSize = 32;
 
 }  // namespace
 
-TForm2::TForm2(QWidget* parent) : SecondaryWindow(kFrame, parent) {}
+TForm2::TForm2(QWidget* parent) : SecondaryWindow(kAboutFrame, parent) {}
 
 void TForm2::build()
 {
@@ -52,7 +52,7 @@ void TForm2::build()
     // clang-format on
     addLabels<TForm2>(this, kLabels);
     SetFixedColours(Label20, kButtonFaceColour, kWarningTextColour);
-    Button1 = addCloseButton({160, 384, 113, 41}, "Close", MsSansSerif(kCloseTextSize));
+    Button1 = addCloseButton({160, 384, 113, 41}, "Close", MsSansSerif(kAboutCloseTextSize));
 }
 
 }  // namespace velkaro::ui

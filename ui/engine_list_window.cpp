@@ -14,7 +14,7 @@ namespace {
 
 // Designed as a 370 x 652 outer frame with a sizeable border; this is the
 // client area that frame leaves on the desktop it was laid out for.
-const SecondaryWindow::Frame kFrame = {
+const SecondaryWindow::Frame kEngineListFrame = {
     "Form6",
     "Velkaro V1.2 eng",
     {354, 613},
@@ -43,10 +43,10 @@ QString EngineList()
 
 }  // namespace
 
-TForm6::TForm6(QWidget* parent) : SecondaryWindow(kFrame, parent)
+TForm6::TForm6(QWidget* parent) : SecondaryWindow(kEngineListFrame, parent)
 {
     // Resizing the window must move or stretch nothing.
-    clientArea()->setFixedSize(kFrame.clientSize);
+    clientArea()->setFixedSize(kEngineListFrame.clientSize);
 }
 
 void TForm6::build()

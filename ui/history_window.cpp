@@ -6,7 +6,7 @@ namespace velkaro::ui {
 
 namespace {
 
-const SecondaryWindow::Frame kFrame = {
+const SecondaryWindow::Frame kHistoryFrame = {
     "Form5",
     "Velkaro V1.2eng - History",
     {302, 288},
@@ -18,11 +18,11 @@ const SecondaryWindow::Frame kFrame = {
 };
 
 constexpr int kTextSize = 10;
-constexpr int kCloseTextSize = 16;
+constexpr int kHistoryCloseTextSize = 16;
 
 }  // namespace
 
-TForm5::TForm5(QWidget* parent) : SecondaryWindow(kFrame, parent) { setFont(MsSansSerif(kTextSize)); }
+TForm5::TForm5(QWidget* parent) : SecondaryWindow(kHistoryFrame, parent) { setFont(MsSansSerif(kTextSize)); }
 
 void TForm5::build()
 {
@@ -35,7 +35,7 @@ void TForm5::build()
         {&TForm5::Label5, "Label5", {0, 144, 237, 13}, "23.01.2010 - english version of Velkaro is out!"},
     };
     addLabels<TForm5>(this, kLabels);
-    Button1 = addCloseButton({104, 241, 111, 26}, "close", MsSansSerif(kCloseTextSize));
+    Button1 = addCloseButton({104, 241, 111, 26}, "close", MsSansSerif(kHistoryCloseTextSize));
 }
 
 }  // namespace velkaro::ui

@@ -8,7 +8,7 @@ namespace velkaro::ui {
 
 namespace {
 
-const SecondaryWindow::Frame kFrame = {
+const SecondaryWindow::Frame kPicturesFrame = {
     "Form4",
     "Velkaro V1.2eng - pictures",
     {890, 650},
@@ -19,7 +19,7 @@ const SecondaryWindow::Frame kFrame = {
     false,
 };
 
-constexpr int kCloseTextSize = 27;
+constexpr int kPicturesCloseTextSize = 27;
 
 PictureBox* MakePicture(QWidget* parent, const char* name, const QRect& rect, PictureBox::Fit fit, const char* resource)
 {
@@ -30,7 +30,7 @@ PictureBox* MakePicture(QWidget* parent, const char* name, const QRect& rect, Pi
 
 }  // namespace
 
-TForm4::TForm4(QWidget* parent) : SecondaryWindow(kFrame, parent) {}
+TForm4::TForm4(QWidget* parent) : SecondaryWindow(kPicturesFrame, parent) {}
 
 void TForm4::build()
 {
@@ -44,7 +44,7 @@ void TForm4::build()
         clientArea(), "Image1", {480, 24, 281, 321}, PictureBox::Fit::CentreUnscaled, ":/pictures/propeller_rake.jpg");
     Image3 = MakePicture(
         clientArea(), "Image3", {264, 360, 369, 225}, PictureBox::Fit::ProportionalTopLeft, ":/pictures/cup_edge.jpg");
-    Button1 = addCloseButton({408, 600, 97, 41}, "Close", Arial(kCloseTextSize));
+    Button1 = addCloseButton({408, 600, 97, 41}, "Close", Arial(kPicturesCloseTextSize));
 }
 
 }  // namespace velkaro::ui

@@ -12,7 +12,7 @@ namespace velkaro::ui {
 
 namespace {
 
-const SecondaryWindow::Frame kFrame = {
+const SecondaryWindow::Frame kInformationFrame = {
     "Form3",
     "Velkaro V1.2eng - Propeller info",
     {739, 535},
@@ -39,7 +39,7 @@ QStringList InformationLines()
 
 }  // namespace
 
-TForm3::TForm3(QWidget* parent) : SecondaryWindow(kFrame, parent) {}
+TForm3::TForm3(QWidget* parent) : SecondaryWindow(kInformationFrame, parent) {}
 
 void TForm3::build()
 {

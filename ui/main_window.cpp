@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -63,9 +64,16 @@ TextBox* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const c
 // Named for screen readers after the label beside it.
 QLineEdit* MakeField(QWidget* parent, const char* name, const QRect& rect, const char* spokenName)
 {
+    // A line edit lays out its empty text in the application's font while
+    // it is made, before it can have a font of its own: a font loaded at
+    // start and never drawn here. The field font stands in for that moment.
+    // QGuiApplication's setter leaves the widgets' class fonts alone and
+    // sends no change to the other widgets.
+    const QFont desktopFont = QGuiApplication::font();
+    QGuiApplication::setFont(MsSansSerif(kFieldTextSize));
     auto* field = Make<QLineEdit>(parent, name, rect);
-    // The font before the text: a text laid out first would be laid out in
-    // the application's font, which is never drawn here.
+    QGuiApplication::setFont(desktopFont);
+    // The font before the text, for the same reason.
     field->setFont(MsSansSerif(kFieldTextSize));
     // The fields have no length limit: a long record loads whole and saves
     // back byte for byte, a long paste is not cut (Qt stops at 32767).

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -86,6 +87,23 @@ private slots:
         QVERIFY(!cupped()->isChecked());
         QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
         QTRY_COMPARE(edit("Edit1")->selectedText(), QStringLiteral("0"));
+    }
+
+    // While a field is made, its font stands in for the application's; the
+    // desktop's font must come back for the dialogs and message boxes.
+    void desktopFontKept()
+    {
+        velkaro::ui::DestroyWindowSet();
+        const QFont before = QGuiApplication::font();
+        QFont desktop(QStringLiteral("DejaVu Serif"));
+        desktop.setPixelSize(13);
+        QGuiApplication::setFont(desktop);
+        velkaro::ui::CreateWindowSet();
+        const QFont after = QGuiApplication::font();
+        QGuiApplication::setFont(before);
+        QCOMPARE(after, desktop);
+        QCOMPARE(edit("Edit1")->font().family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(edit("Edit1")->font().pixelSize(), 11);
     }
 
     void windowFrame()

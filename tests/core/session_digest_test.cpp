@@ -2,10 +2,12 @@
 
 #include <ostream>
 
+#include "case_name.h"
 #include "session_digest.h"
 
 namespace {
 
+using velkaro::testing_support::CaseName;
 using velkaro::testing_support::SessionDigest;
 using velkaro::testing_support::SessionGenerator;
 
@@ -39,7 +41,6 @@ const DigestCase kCases[] = {
     {"seed2_200000", 2, 200000, 0xd8dcd2de3a890079},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionDigestTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<DigestCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionDigestTest, testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace velkaro::ui {
@@ -72,12 +76,67 @@ constexpr int kNarrowestStretch = 50;
 
 }  // namespace
 
-int StretchToFit(const QFont& font, const QString& text, int width)
+namespace {
+
+int StretchFor(int needed, int width)
 {
-    const int needed = QFontMetrics(font).horizontalAdvance(text);
     if (needed <= width || width <= 0)
         return kNoStretch;
     return std::max(kNarrowestStretch, kNoStretch * width / needed);
+}
+
+// Natural widths of texts whose font differs from one the window draws
+// anyway only in its pixel size. Asked through QFont, each such size is a
+// font of its own, matched by fontconfig from scratch (about as much work as
+// laying out a whole window) only to be measured and never drawn. A copy of
+// the drawn font's engine at the other size shares its face and its
+// rendering settings, and lays text out to the same advances.
+class WidthMeter {
+public:
+    explicit WidthMeter(std::optional<QFont> drawnFont) : m_drawnFont(std::move(drawnFont)) {}
+
+    int width(const QFont& font, const QString& text)
+    {
+        if (!sharesDrawnFace(font))
+            return QFontMetrics(font).horizontalAdvance(text);
+        QTextLayout layout(text);
+        layout.setRawFont(faceAt(font.pixelSize()));
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        return qRound(line.horizontalAdvance());
+    }
+
+private:
+    bool sharesDrawnFace(const QFont& font) const
+    {
+        if (!m_drawnFont || m_drawnFont->pixelSize() <= 0 || font.pixelSize() <= 0)
+            return false;
+        QFont resized = *m_drawnFont;
+        resized.setPixelSize(font.pixelSize());
+        return resized == font;
+    }
+
+    const QRawFont& faceAt(int pixelSize)
+    {
+        auto it = m_faces.find(pixelSize);
+        if (it == m_faces.end()) {
+            QRawFont face = QRawFont::fromFont(*m_drawnFont);
+            face.setPixelSize(pixelSize);
+            it = m_faces.emplace(pixelSize, std::move(face)).first;
+        }
+        return it->second;
+    }
+
+    std::optional<QFont> m_drawnFont;
+    std::map<int, QRawFont> m_faces;
+};
+
+}  // namespace
+
+int StretchToFit(const QFont& font, const QString& text, int width)
+{
+    return StretchFor(QFontMetrics(font).horizontalAdvance(text), width);
 }
 
 int StretchToFitExactly(const QFont& font, const QString& text, int width)
@@ -116,13 +175,14 @@ QString TextOf(QWidget* control)
 
 }  // namespace
 
-void FitTextsToBoxes(const QList<QWidget*>& controls)
+void FitTextsToBoxes(const QList<QWidget*>& controls, std::optional<QFont> drawnFont)
 {
+    WidthMeter meter(std::move(drawnFont));
     // Needed stretch in percent, by pixel size, and who needs it.
     std::map<int, int> stretchForSize;
     std::vector<QWidget*> tooWide;
     for (QWidget* control : controls) {
-        const int stretch = StretchToFit(control->font(), TextOf(control), AvailableTextWidth(control));
+        const int stretch = StretchFor(meter.width(control->font(), TextOf(control)), AvailableTextWidth(control));
         if (stretch == kNoStretch)
             continue;
         auto [it, inserted] = stretchForSize.emplace(control->font().pixelSize(), stretch);

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QPalette>
 
+#include <optional>
+
 class QWidget;
 
 namespace velkaro::ui {
@@ -61,7 +63,8 @@ int StretchToFitExactly(const QFont& font, const QString& text, int width);
 // its letters are condensed just enough; height, pixel size and the box stay
 // as designed. Controls of one pixel size that need condensing share the
 // narrowest stretch, so each size costs one more font at most. Labels and
-// check boxes.
-void FitTextsToBoxes(const QList<QWidget*>& controls);
+// check boxes. `drawnFont`, a font the window draws anyway, lets the texts
+// in the same font at another size be measured without loading that size.
+void FitTextsToBoxes(const QList<QWidget*>& controls, std::optional<QFont> drawnFont = std::nullopt);
 
 }  // namespace velkaro::ui

@@ -212,7 +212,9 @@ void TForm1::createControls(QWidget* client)
                      Label10,
                      Label6,
                      Label12,
-                     Label11});
+                     Label11},
+                    // The fields, the menu and the button draw the form's font.
+                    font());
 
     for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
         field->installEventFilter(this);

@@ -12,9 +12,11 @@
 #include <QUrl>
 
 #include "error_report.h"
+#include "look.h"
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "picture_box.h"
+#include "text_box.h"
 #include "window_set.h"
 #include "window_test.h"
 
@@ -104,6 +106,63 @@ private slots:
         QCOMPARE(after, desktop);
         QCOMPARE(edit("Edit1")->font().family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(edit("Edit1")->font().pixelSize(), 11);
+    }
+
+    // Texts in the form's font at another size are measured in a copy of
+    // the form's font engine instead of a font of their own: the labels must
+    // come out condensed exactly as when each size is measured in its own
+    // font, kerned pairs, other sizes and a bold label included.
+    void condensingMeasuresLikeOwnFont_data()
+    {
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        const struct {
+            int pixelSize;
+            bool bold;
+            const char* text;
+            int width;
+        } rows[] = {
+            {15, false, "cupped Propeller", 111},
+            {15, false, "Always calculate new if you made changes", 254},
+            {15, false, "Enter your GPS verified speed in km/h to calculate slip!", 323},
+            {15, false, "Leave slip on the left to zero!", 167},
+            {16, false, "Propeller pitch", 100},
+            {16, false, "Gear ratio", 71},
+            {16, false, "% slip", 41},
+            {16, false, "Knots", 41},
+            {13, false, "AVAVAV To Ty Wa LT", 90},
+            {23, false, "-1,05727499999989E15", 146},
+            {32, false, "WWW.VELKARO.EXAMPLE", 300},
+            {11, false, "Engine-database", 60},
+            {15, true, "cupped Propeller", 111},
+        };
+        for (const auto& row : rows)
+            QTest::addRow("%d%s %s", row.pixelSize, row.bold ? " bold" : "", row.text)
+                << row.pixelSize << row.bold << QString::fromUtf8(row.text) << row.width;
+    }
+
+    void condensingMeasuresLikeOwnFont()
+    {
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        const QFont formFont = Form1->font();
+        QWidget parent;
+        auto makeLabel = [&] {
+            auto* label = new velkaro::ui::TextBox(text, &parent);
+            label->setFont(velkaro::ui::MsSansSerif(pixelSize, bold));
+            label->setGeometry(0, 0, width, 20);
+            return label;
+        };
+        QWidget* measuredInOwnFont = makeLabel();
+        QWidget* measuredInCopy = makeLabel();
+        velkaro::ui::FitTextsToBoxes({measuredInOwnFont});
+        velkaro::ui::FitTextsToBoxes({measuredInCopy}, formFont);
+        QCOMPARE(measuredInCopy->font().stretch(), measuredInOwnFont->font().stretch());
+        QCOMPARE(measuredInCopy->font(), measuredInOwnFont->font());
     }
 
     void windowFrame()

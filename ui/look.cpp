@@ -88,16 +88,18 @@ int StretchFor(int needed, int width)
 // Natural widths of texts whose font differs from one the window draws
 // anyway only in its pixel size. Asked through QFont, each such size is a
 // font of its own, matched by fontconfig from scratch (about as much work as
-// laying out a whole window) only to be measured and never drawn. A copy of
-// the drawn font's engine at the other size shares its face and its
-// rendering settings, and lays text out to the same advances.
+// laying out a whole window), and never drawn if none of its texts fits. A
+// copy of the drawn font's engine at the other size shares its face and its
+// rendering settings, and lays text out to the same advances. Texts in the
+// drawn font itself are measured in it: its engine and the advances it
+// caches serve the drawing.
 class WidthMeter {
 public:
     explicit WidthMeter(std::optional<QFont> drawnFont) : m_drawnFont(std::move(drawnFont)) {}
 
     int width(const QFont& font, const QString& text)
     {
-        if (!sharesDrawnFace(font))
+        if (font == m_drawnFont || !sharesDrawnFace(font))
             return QFontMetrics(font).horizontalAdvance(text);
         QTextLayout layout(text);
         layout.setRawFont(faceAt(font.pixelSize()));

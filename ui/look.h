@@ -64,7 +64,7 @@ int StretchToFitExactly(const QFont& font, const QString& text, int width);
 // as designed. Controls of one pixel size that need condensing share the
 // narrowest stretch, so each size costs one more font at most. Labels and
 // check boxes. `drawnFont`, a font the window draws anyway, lets the texts
-// in the same font at another size be measured without loading that size.
+// in the same font at other sizes be measured without loading those sizes.
 void FitTextsToBoxes(const QList<QWidget*>& controls, std::optional<QFont> drawnFont = std::nullopt);
 
 }  // namespace velkaro::ui

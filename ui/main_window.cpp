@@ -213,8 +213,9 @@ void TForm1::createControls(QWidget* client)
                      Label6,
                      Label12,
                      Label11},
-                    // The fields, the menu and the button draw the form's font.
-                    font());
+                    // Most labels are in this font and fit; the notes'
+                    // 15 px texts, all too wide, are measured in a copy.
+                    MsSansSerif(kLabelTextSize));
 
     for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
         field->installEventFilter(this);

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include "command_guard.h"
 #include "look.h"
+#include "platform/built_in_pixels.h"
 #include "platform/message_box.h"
 
 namespace velkaro::app {
@@ -31,7 +34,13 @@ void SetUpApplication(QApplication& application)
     application.setProperty("productVersion", QStringLiteral(VELKARO_PRODUCT_VERSION));
     application.setProperty("comments", QStringLiteral("FreeWare"));
     application.setDesktopFileName(QStringLiteral("example.velkaro.Velkaro"));
-    application.setWindowIcon(QIcon(QStringLiteral(":/icons/velkaro.png")));
+    // Built in decoded: a PNG would be decoded at every start.
+    const QImage icon(reinterpret_cast<const uchar*>(ui::kIconPixels.pixels),
+                      ui::kIconPixels.width,
+                      ui::kIconPixels.height,
+                      ui::kIconPixels.bytesPerLine(),
+                      QImage::Format_ARGB32);
+    application.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     ui::InstallFontSubstitutes();
     ui::SetErrorReporter([](const std::string& message) { ShowErrorReport(QString::fromStdString(message)); });
 }

@@ -144,7 +144,7 @@ void TForm1::createControls(QWidget* client)
     // The form, top to bottom.
     Image1 = Make<PictureBox>(client, "Image1", {0, 0, 721, 185}, PictureBox::Fit::CentreUnscaled);
     Image1->setToolTip(QStringLiteral("The spirit of power and performance"));
-    Image1->setPictureResource(QStringLiteral(":/pictures/banner.jpg"));
+    Image1->setBuiltInPicture(kBannerPixels);
 
     StaticText4 = new LinkLabel(
         makerAddressShown(), [this] { GuardCommand([this] { StaticText4Click(); }); }, client);

@@ -11,11 +11,36 @@ namespace velkaro::ui {
 
 PictureBox::PictureBox(Fit fit, QWidget* parent) : QWidget(parent), m_fit(fit) {}
 
+namespace {
+
+// Rows [firstRow, firstRow + rowCount) of a built-in picture, drawn from
+// where they lie in the program: nothing is copied.
+QImage RowsOf(const BuiltInPixels& pixels, int firstRow, int rowCount)
+{
+    const int first = std::clamp(firstRow, 0, pixels.height);
+    const int count = std::clamp(rowCount, 0, pixels.height - first);
+    const auto* bits = reinterpret_cast<const uchar*>(pixels.pixels) + first * pixels.bytesPerLine();
+    return QImage(bits, pixels.width, count, pixels.bytesPerLine(), QImage::Format_RGB32);
+}
+
+}  // namespace
+
 void PictureBox::setPictureResource(const QString& resource)
 {
+    m_builtIn = nullptr;
     m_resource = resource;
     m_data.clear();
     m_size = QSize();
+    m_shown = QImage();
+    update();
+}
+
+void PictureBox::setBuiltInPicture(const BuiltInPixels& pixels)
+{
+    m_builtIn = &pixels;
+    m_resource.clear();
+    m_data.clear();
+    m_size = QSize(pixels.width, pixels.height);
     m_shown = QImage();
     update();
 }
@@ -34,7 +59,12 @@ QSize PictureBox::pictureSize() const
     return m_size;
 }
 
-QImage PictureBox::picture() const { return DecodeJpeg(pictureData()); }
+QImage PictureBox::picture() const
+{
+    if (m_builtIn)
+        return RowsOf(*m_builtIn, 0, m_builtIn->height).copy();
+    return DecodeJpeg(pictureData());
+}
 
 QRect PictureBox::pictureRect() const
 {
@@ -60,13 +90,15 @@ void PictureBox::paintEvent(QPaintEvent*)
         if (m_shown.isNull()) {
             m_shownFromRow = std::max(0, -target.top());
             const int toRow = std::min(target.height(), height() - target.top());
-            m_shown = DecodeJpegRows(pictureData(), m_shownFromRow, toRow - m_shownFromRow);
+            const int rowCount = toRow - m_shownFromRow;
+            m_shown = m_builtIn ? RowsOf(*m_builtIn, m_shownFromRow, rowCount)
+                                : DecodeJpegRows(pictureData(), m_shownFromRow, rowCount);
         }
         painter.drawImage(QPoint(target.left(), target.top() + m_shownFromRow), m_shown);
         return;
     }
     if (m_shown.isNull())
-        m_shown = DecodeJpeg(pictureData());
+        m_shown = m_builtIn ? RowsOf(*m_builtIn, 0, m_builtIn->height) : DecodeJpeg(pictureData());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, m_shown);
 }

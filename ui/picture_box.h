@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/built_in_pixels.h"
+
 namespace velkaro::ui {
 
 // A fixed box that shows one picture. Centred pictures are drawn unscaled and
@@ -20,6 +22,8 @@ public:
     // The JPEG embedded at `resource` is decoded when first painted, and of
     // a centred picture only the rows the box shows.
     void setPictureResource(const QString& resource);
+    // A picture decoded when the program was built: nothing to decode.
+    void setBuiltInPicture(const BuiltInPixels& pixels);
 
     // The whole picture, decoded when asked; its size from the header alone.
     QImage picture() const;
@@ -38,6 +42,7 @@ private:
 
     Fit m_fit;
     QString m_resource;
+    const BuiltInPixels* m_builtIn = nullptr;
     mutable QByteArray m_data;
     mutable QSize m_size;
     QImage m_shown;  // what is drawn: the shown rows, or the whole picture to scale

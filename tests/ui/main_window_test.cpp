@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,6 +18,7 @@
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "picture_box.h"
+#include "platform/jpeg_loader.h"
 #include "text_box.h"
 #include "window_set.h"
 #include "window_test.h"
@@ -106,6 +109,26 @@ private slots:
         QCOMPARE(after, desktop);
         QCOMPARE(edit("Edit1")->font().family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(edit("Edit1")->font().pixelSize(), 11);
+    }
+
+    // The banner and the icon are compiled in decoded: pixel for pixel what
+    // their files give, read as the program would read them at start.
+    void builtInPicturesAsTheirFiles()
+    {
+        const auto read = [](const char* name) {
+            QFile file(QStringLiteral(VELKARO_DATA_DIR "/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QImage bannerFile = velkaro::ui::DecodeJpeg(read("pictures/banner.jpg"));
+        QCOMPARE(bannerFile.size(), QSize(650, 392));
+        auto* banner = Form1->findChild<velkaro::ui::PictureBox*>(QStringLiteral("Image1"));
+        QCOMPARE(banner->picture(), bannerFile);
+
+        const QImage iconFile =
+            QIcon(QPixmap::fromImage(QImage::fromData(read("icons/velkaro.png")))).pixmap(QSize(64, 64)).toImage();
+        QCOMPARE(iconFile.size(), QSize(64, 64));
+        QCOMPARE(QGuiApplication::windowIcon().availableSizes(), QList<QSize>{QSize(64, 64)});
+        QCOMPARE(QGuiApplication::windowIcon().pixmap(QSize(64, 64)).toImage(), iconFile);
     }
 
     // Texts in the form's font at another size are measured in a copy of

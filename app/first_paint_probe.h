@@ -31,9 +31,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // A top-level window paints and flushes all of itself while it
-        // handles an update request; what is queued now runs after that.
-        if (event->type() == QEvent::UpdateRequest && !m_seen) {
+        // The window's own paint event comes first in a frame; its children
+        // are painted and the frame is flushed to the screen in the same
+        // call, and what is queued now runs after that. (An update request
+        // may come before the window is exposed and paint nothing: counting
+        // from it sometimes stopped before the first frame.)
+        if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             QMetaObject::invokeMethod(
                 this,

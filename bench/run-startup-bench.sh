@@ -33,10 +33,13 @@ for _ in $(seq "$pairs"); do
   echo "velkaro $("$probe" "$velkaro")" >>"$results"
 done
 
+# A count that did not end at a painted frame is no count: the program says
+# "first paint" only after one.
 instructions() {
-  local out
+  local out said
   out=$(mktemp)
-  VELKARO_QUIT_AFTER_FIRST_PAINT=1 valgrind --tool=callgrind --callgrind-out-file="$out" "$1" >/dev/null 2>&1
+  said=$(VELKARO_QUIT_AFTER_FIRST_PAINT=1 valgrind --tool=callgrind --callgrind-out-file="$out" "$1" 2>/dev/null)
+  [[ $said == "first paint" ]] || { echo "$1 ended without painting its first frame" >&2; exit 1; }
   awk '/^summary:|^totals:/ {print $2; exit}' "$out"
   rm -f "$out"
 }

@@ -131,10 +131,12 @@ private slots:
         QCOMPARE(QGuiApplication::windowIcon().pixmap(QSize(64, 64)).toImage(), iconFile);
     }
 
-    // Texts in the form's font at another size are measured in a copy of
-    // the form's font engine instead of a font of their own: the labels must
-    // come out condensed exactly as when each size is measured in its own
-    // font, kerned pairs, other sizes and a bold label included.
+    // Texts in a font the window draws, at another size, are measured in a
+    // copy of that font's engine instead of a font of their own (the main
+    // window hands over its 16 px label font; here the 11 px form font, so
+    // every size below is a copy): the labels must come out condensed
+    // exactly as when each size is measured in its own font, kerned pairs,
+    // other sizes and a bold label included.
     void condensingMeasuresLikeOwnFont_data()
     {
         QTest::addColumn<int>("pixelSize");

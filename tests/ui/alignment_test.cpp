@@ -231,6 +231,16 @@ private slots:
         QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
     }
 
+    // A file name is shown as it is spelt: "<b>" and "&amp;" are part of it.
+    void nameWithMarkupIsShownAsPlainText()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("boat <b>old &amp; new.pmd"));
+        const auto boxes = run("Laden1", {choose(path)});
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.front().text, QStringLiteral("Cannot open file %1. The file does not exist.").arg(path));
+        QCOMPARE(boxes.front().textFormat, Qt::PlainText);
+    }
+
     // Chosen in the open dialog, a named pipe without a writer is refused at
     // once instead of blocking the window.
     void namedPipeIsRefusedWithoutWaiting()

@@ -25,6 +25,7 @@ struct ShownBox {
     QStringList buttons;
     QString defaultButton;
     QString escapeButton;
+    Qt::TextFormat textFormat = Qt::AutoText;
 };
 
 class ModalAnswerer : public QObject {
@@ -55,7 +56,8 @@ private:
             return;
         m_lastAnswered = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            ShownBox shown{box->objectName(), box->windowTitle(), box->text(), box->icon(), {}, {}, {}};
+            ShownBox shown{box->objectName(), box->windowTitle(), box->text(), box->icon(), {}, {}, {},
+                           box->textFormat()};
             for (QAbstractButton* b : box->buttons())
                 shown.buttons << b->text();
             if (box->defaultButton())

@@ -9,7 +9,10 @@ namespace {
 
 void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text, const char* objectName)
 {
-    QMessageBox box(icon, title, text, QMessageBox::NoButton);
+    QMessageBox box(icon, title, QString(), QMessageBox::NoButton);
+    // File names go into these texts: "<b>" in a name is part of the name.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     box.setObjectName(QString::fromLatin1(objectName));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

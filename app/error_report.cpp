@@ -9,6 +9,7 @@
 #include "look.h"
 #include "platform/built_in_pixels.h"
 #include "platform/message_box.h"
+#include "velkaro/files/alignment_file.h"
 
 namespace velkaro::app {
 
@@ -26,6 +27,8 @@ void ShowErrorReport(const QString& message)
 
 void SetUpApplication(QApplication& application)
 {
+    // A save past `ulimit -f` is then reported instead of ending the program.
+    files::PrepareProcessForSaving();
     application.setApplicationName(QStringLiteral("velkaro"));
     application.setOrganizationName(QStringLiteral("Velkaro"));
     application.setOrganizationDomain(QStringLiteral("velkaro.example"));

@@ -18,8 +18,9 @@ QString WithFullStop(const QString& message);
 // message by the rule above and one "OK" button. Returns when it is closed.
 void ShowErrorReport(const QString& message);
 
-// Application name, version figures, fonts, and the error report as the
-// destination of every failed command. Call once, before the windows exist.
+// Application name, version figures, fonts, the error report as the
+// destination of every failed command, and a file size limit that fails a
+// save instead of ending the program. Call once, before the windows exist.
 void SetUpApplication(QApplication& application);
 
 }  // namespace velkaro::app

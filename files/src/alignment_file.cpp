@@ -1,5 +1,6 @@
 #include "velkaro/files/alignment_file.h"
 
+#include <csignal>
 #include <string>
 
 #include "file_access.h"
@@ -80,6 +81,13 @@ std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path,
     if (problem->maybeIncomplete)
         reason += "; the file may now be incomplete";
     return CannotCreate(path, reason);
+}
+
+void PrepareProcessForSaving()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 ReadOutcome ReadAlignmentFile(const std::filesystem::path& path)

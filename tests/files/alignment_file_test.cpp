@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -515,6 +516,44 @@ TEST(SaveFailure, FailedRewriteInPlaceKeepsTheOldBytes)
     EXPECT_EQ(failure, "Cannot create file " + file.string() + ". The file would be too large");
     EXPECT_EQ(Contents(file), "old");
     EXPECT_EQ(Contents(w / "other-name.pmd"), "old");
+}
+
+// With the signal as the system sets it, a write past the file size limit
+// ends the process; after the program's start-up it is an ordinary error.
+TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    Put(file, kOldBytes);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_DFL);
+        velkaro::files::PrepareProcessForSaving();
+        rlimit tight{10, 10};
+        std::string result = "cannot limit";
+        if (::setrlimit(RLIMIT_FSIZE, &tight) == 0) {
+            const std::optional<FileFailure> failure = WriteAlignmentFile(file, kExample);
+            result = failure ? failure->message : "saved";
+        }
+        ssize_t ignored = ::write(channel[1], result.data(), result.size());
+        static_cast<void>(ignored);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(result, "Cannot create file " + file.string() + ". The file would be too large");
+    ExpectOldBytes(file);
+    ExpectOnlyEntries(w, {"boat.pmd"});
 }
 
 // ---------------------------------------------------------------------------

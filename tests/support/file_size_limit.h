@@ -13,13 +13,17 @@ namespace velkaro::testing_support {
 
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(std::size_t bytes)
+    // kIgnoreSignal: without it the kernel ends the process instead of failing
+    // the write. kAsItIs: the code under test must have seen to that itself.
+    enum class Signal { kIgnoreSignal, kAsItIs };
+
+    explicit FileSizeLimit(std::size_t bytes, Signal signal = Signal::kIgnoreSignal) : m_signal(signal)
     {
         m_active = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
         if (!m_active)
             return;
-        // Without this the kernel ends the process instead of failing the write.
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (m_signal == Signal::kIgnoreSignal)
+            m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit tight = m_saved;
         tight.rlim_cur = bytes;
         m_active = setrlimit(RLIMIT_FSIZE, &tight) == 0;
@@ -27,7 +31,8 @@ public:
     ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previousHandler);
+        if (m_signal == Signal::kIgnoreSignal)
+            std::signal(SIGXFSZ, m_previousHandler);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
@@ -35,6 +40,7 @@ public:
     bool active() const { return m_active; }
 
 private:
+    Signal m_signal;
     rlimit m_saved{};
     void (*m_previousHandler)(int) = SIG_DFL;
     bool m_active = false;

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include "error_report.h"
 #include "example_alignment.h"
 #include "file_size_limit.h"
@@ -293,7 +295,8 @@ private slots:
 
     // A save that breaks off while writing reports the failure and leaves the
     // file it would have replaced as it was. The file size limit makes the
-    // write fail even when the tests run as root.
+    // write fail even when the tests run as root; the program's start-up, not
+    // the test, keeps the limit from ending the process.
     void failedSaveKeepsTheTargetIntact()
     {
         const QString path = m_dir.filePath(QStringLiteral("target.pmd"));
@@ -302,7 +305,11 @@ private slots:
 
         std::vector<velkaro::testing_support::ShownBox> boxes;
         {
-            const velkaro::testing_support::FileSizeLimit limit(10);
+            struct sigaction current {};
+            QCOMPARE(::sigaction(SIGXFSZ, nullptr, &current), 0);
+            QVERIFY(current.sa_handler == SIG_IGN);
+            const velkaro::testing_support::FileSizeLimit limit(
+                10, velkaro::testing_support::FileSizeLimit::Signal::kAsItIs);
             QVERIFY(limit.active());
             boxes = run("Speichern1", {choose(path)});
         }

@@ -36,6 +36,11 @@ struct FileFailure {
 // be loaded again.
 std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path, const AlignmentRecords& records);
 
+// Makes a write beyond the process's file size limit (ulimit -f) fail as an
+// ordinary error that the save reports; without it the system ends the
+// program mid-save. Called once at start.
+void PrepareProcessForSaving();
+
 // Reads and checks the whole file; all five records, or the failure. Only a
 // regular file is opened at all, and opening never waits (a named pipe with
 // no writer is refused at once).

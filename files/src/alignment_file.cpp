@@ -56,6 +56,16 @@ std::string ReasonText(const Problem& problem)
         return "Too many files are open";
     case Reason::InputOutput:
         return "The disk reported an error";
+    case Reason::ForeignLinkInSharedFolder:
+        return "It is a link that belongs to another user in a shared folder";
+    case Reason::ForeignFileInSharedFolder:
+        return "The file belongs to another user in a shared folder";
+    case Reason::ChangedWhileSaving:
+        return "The file was changed by someone else while it was being saved";
+    case Reason::ChangedWhileReading:
+        return "The file kept changing while it was being read";
+    case Reason::NotConfirmedOnDisk:
+        return "The system could not confirm that the new contents are on the disk";
     case Reason::Other:
         break;
     }
@@ -77,6 +87,10 @@ std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path,
     const std::optional<Problem> problem = detail::SaveFile(path, EncodeAlignment(records));
     if (!problem)
         return std::nullopt;
+    // Not a failure to create: the file holds the new alignment.
+    if (problem->reason == Reason::NotConfirmedOnDisk)
+        return FileFailure{"The alignment was saved in " + DisplayName(path) + ", but the system could not confirm " +
+                           "that it is on the disk"};
     std::string reason = ReasonText(*problem);
     if (problem->maybeIncomplete)
         reason += "; the file may now be incomplete";

@@ -28,6 +28,11 @@ enum class Reason {
     FileBusy,
     TooManyOpenFiles,
     InputOutput,
+    ForeignLinkInSharedFolder,  // a link another user planted where everyone may write
+    ForeignFileInSharedFolder,  // a file of another user where everyone may write
+    ChangedWhileSaving,
+    ChangedWhileReading,
+    NotConfirmedOnDisk,  // the new bytes are in place; only their durability is unconfirmed
     Other,
 };
 
@@ -45,7 +50,8 @@ struct Loaded {
     std::optional<Problem> problem;
 };
 
-// At most `limit` bytes of the regular file `path` names.
+// At most `limit` bytes of the regular file `path` names, all of one version
+// of it: a file that keeps changing while it is read is reported, not mixed.
 Loaded LoadFile(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace velkaro::files::detail

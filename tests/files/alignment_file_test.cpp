@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +31,22 @@
 #include "example_alignment.h"
 #include "file_size_limit.h"
 #include "velkaro/files/alignment_file.h"
+
+// Set by a test to make every sync of a folder fail, as a disk that drops
+// out mid-save would; files still sync.
+std::atomic<bool> gFolderSyncFails{false};
+
+// Takes the place of the C library's fsync for the code under test, which
+// is linked into this program.
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (gFolderSyncFails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -42,6 +65,8 @@ const std::string kOldBytes = "old contents that must survive";
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 constexpr gid_t kSharedGroup = 100;
+// Someone else on the machine, who can plant links and files in /tmp.
+constexpr uid_t kStranger = 4321;
 
 bool RunningAsRoot() { return geteuid() == 0; }
 
@@ -219,6 +244,49 @@ fs::path NearLongestPath(Workspace& w)
     return folder / (std::string(nameLength - 4, 'n') + ".pmd");
 }
 
+
+// A folder like /tmp: everyone may write, only owners may delete. Made by
+// whoever runs the test (root in a root run).
+fs::path SharedFolder(Workspace& w, mode_t mode = 01777)
+{
+    const fs::path folder = w / "shared";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), mode);
+    return folder;
+}
+
+// A link at `at` to `target`, owned by `owner`.
+fs::path LinkOwnedBy(const fs::path& at, const fs::path& target, uid_t owner)
+{
+    fs::create_symlink(target, at);
+    ::lchown(at.c_str(), owner, owner);
+    return at;
+}
+
+void ExpectLinkTo(const fs::path& link, const fs::path& target)
+{
+    EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(fs::read_symlink(link), target) << link;
+}
+
+// A file in a folder whose path is 100 bytes longer than `length`, and the
+// path that folder's path gives when cut at `length` bytes: where a link's
+// text cut short there would lead.
+struct CutPath {
+    fs::path file;
+    fs::path cut;
+};
+
+CutPath LongFolderAndItsCut(Workspace& w, std::size_t length)
+{
+    const std::string base = (w / "").string();
+    const std::size_t stem = length > base.size() + 1 ? length - base.size() : 1;
+    return {w / std::string(stem + 100, 'x') / "boat.pmd", w / std::string(stem, 'x')};
+}
+
+// Links under /proc report a size of 64 to lstat, however long their text.
+int gOpenFile = -1;
+
 class SaveTest : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveTest, KeepsWhatTheUserChose)
@@ -313,6 +381,124 @@ const SaveCase kSaveCases[] = {
      [](Workspace& w, Saver) {
          EXPECT_TRUE(fs::is_symlink(w / "link.pmd"));
          ExpectNewBytes(w / "missing.pmd");
+     }},
+    // Another user's link in a shared folder, leading to the saver's file:
+    // following it would overwrite that file with an alignment.
+    {"Link_of_another_user_in_a_shared_folder_is_not_followed",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "notes.txt", 0644);
+         return LinkOwnedBy(SharedFolder(w) / "boat.pmd", w / "notes.txt", kStranger);
+     },
+     Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "notes.txt");
+         ExpectLinkTo(w / "shared" / "boat.pmd", w / "notes.txt");
+         EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
+     }},
+    {"Link_of_another_user_in_a_shared_folder_stops_root_too",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "notes.txt", 0644);
+         return LinkOwnedBy(SharedFolder(w) / "boat.pmd", w / "notes.txt", kStranger);
+     },
+     Saver::Me, true, "It is a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "notes.txt");
+         ExpectLinkTo(w / "shared" / "boat.pmd", w / "notes.txt");
+     }},
+    {"Dangling_link_of_another_user_in_a_shared_folder_creates_nothing",
+     [](Workspace& w, Saver) { return LinkOwnedBy(SharedFolder(w) / "boat.pmd", w / "made.pmd", kStranger); },
+     Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) {
+         EXPECT_FALSE(fs::exists(w / "made.pmd"));
+         ExpectLinkTo(w / "shared" / "boat.pmd", w / "made.pmd");
+     }},
+    {"Folder_link_of_another_user_in_a_shared_folder_is_not_followed",
+     [](Workspace& w, Saver s) {
+         fs::create_directory(w / "mine");
+         ::chown((w / "mine").c_str(), SaverUid(s), SaverGid(s));
+         OwnedFile(w, s, "mine/notes.txt", 0644);
+         LinkOwnedBy(SharedFolder(w) / "docs", w / "mine", kStranger);
+         return w / "shared" / "docs" / "notes.txt";
+     },
+     Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) { ExpectOldBytes(w / "mine" / "notes.txt"); }},
+    {"Own_link_in_a_shared_folder_is_followed",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "boat.pmd", 0644);
+         return LinkOwnedBy(SharedFolder(w) / "link.pmd", w / "boat.pmd", SaverUid(s));
+     },
+     Saver::Ordinary, false, nullptr,
+     [](Workspace& w, Saver) {
+         ExpectNewBytes(w / "boat.pmd");
+         ExpectLinkTo(w / "shared" / "link.pmd", w / "boat.pmd");
+     }},
+    {"Link_of_the_folder_owner_in_a_shared_folder_is_followed",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "boat.pmd", 0644);
+         return LinkOwnedBy(SharedFolder(w) / "link.pmd", w / "boat.pmd", 0);
+     },
+     Saver::Ordinary, true, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(w / "boat.pmd"); }},
+    {"Link_in_a_sticky_folder_only_its_group_may_write_is_followed",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "boat.pmd", 0644);
+         const fs::path group = SharedFolder(w, 01770);
+         ::chown(group.c_str(), 0, kSharedGroup);
+         ::chmod(group.c_str(), 01770);
+         return LinkOwnedBy(group / "link.pmd", w / "boat.pmd", kStranger);
+     },
+     Saver::Ordinary, true, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(w / "boat.pmd"); }},
+    // Writable by all, but another user's: the save would put the saver's
+    // data into a file the other user controls.
+    {"File_of_another_user_in_a_shared_folder_is_not_written",
+     [](Workspace& w, Saver) {
+         const fs::path file = SharedFolder(w) / "boat.pmd";
+         Put(file, kOldBytes, 0666);
+         ::chown(file.c_str(), kStranger, kStranger);
+         return file;
+     },
+     Saver::Ordinary, true, "The file belongs to another user in a shared folder",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "shared" / "boat.pmd");
+         EXPECT_EQ(Lstat(w / "shared" / "boat.pmd").st_uid, kStranger);
+         EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
+     }},
+    {"File_of_another_user_in_a_shared_folder_stops_root_too",
+     [](Workspace& w, Saver) {
+         const fs::path file = SharedFolder(w) / "boat.pmd";
+         Put(file, kOldBytes, 0666);
+         ::chown(file.c_str(), kStranger, kStranger);
+         return file;
+     },
+     Saver::Me, true, "The file belongs to another user in a shared folder",
+     [](Workspace& w, Saver) { ExpectOldBytes(w / "shared" / "boat.pmd"); }},
+    {"File_of_the_folder_owner_in_a_shared_folder_is_written",
+     [](Workspace& w, Saver) {
+         const fs::path file = SharedFolder(w) / "boat.pmd";
+         Put(file, kOldBytes, 0666);
+         return file;
+     },
+     Saver::Ordinary, true, nullptr,
+     [](Workspace& w, Saver) {
+         ExpectNewBytes(w / "shared" / "boat.pmd");
+         EXPECT_EQ(Lstat(w / "shared" / "boat.pmd").st_uid, 0u);
+         EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
+     }},
+    // /proc/self/fd/N names an open file with a link whose real length lstat
+    // does not tell; cut to that size, a new file would appear elsewhere.
+    {"Link_under_proc_is_read_whole",
+     [](Workspace& w, Saver s) {
+         const CutPath paths = LongFolderAndItsCut(w, 65);
+         fs::create_directories(paths.file.parent_path());
+         OwnedFile(w, s, paths.file.lexically_relative(w.folder()).string(), 0644);
+         gOpenFile = ::open(paths.file.c_str(), O_RDONLY | O_CLOEXEC);
+         return fs::path("/proc/self/fd") / std::to_string(gOpenFile);
+     },
+     Saver::Me, false, nullptr,
+     [](Workspace& w, Saver) {
+         ::close(gOpenFile);
+         const CutPath paths = LongFolderAndItsCut(w, 65);
+         ExpectNewBytes(paths.file);
+         EXPECT_FALSE(fs::exists(paths.cut)) << "saved where the link text was cut";
      }},
     {"Link_loop_is_refused",
      [](Workspace& w, Saver) {
@@ -518,6 +704,23 @@ TEST(SaveFailure, FailedRewriteInPlaceKeepsTheOldBytes)
     EXPECT_EQ(Contents(w / "other-name.pmd"), "old");
 }
 
+
+// The folder cannot confirm the rename: the new bytes are there, and the
+// report says so instead of claiming success or failure.
+TEST(SaveFailure, UnconfirmedFolderSyncIsReported)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    Put(file, kOldBytes);
+    gFolderSyncFails = true;
+    const std::string failure = Save(Saver::Me, file);
+    gFolderSyncFails = false;
+    EXPECT_EQ(failure, "The alignment was saved in " + file.string() +
+                           ", but the system could not confirm that it is on the disk");
+    ExpectNewBytes(file);
+    ExpectOnlyEntries(w, {"boat.pmd"});
+}
+
 // With the signal as the system sets it, a write past the file size limit
 // ends the process; after the program's start-up it is an ordinary error.
 TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
@@ -554,6 +757,184 @@ TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
     EXPECT_EQ(result, "Cannot create file " + file.string() + ". The file would be too large");
     ExpectOldBytes(file);
     ExpectOnlyEntries(w, {"boat.pmd"});
+}
+
+// ---------------------------------------------------------------------------
+// File systems with other abilities, mounted for the test where needed.
+
+// Mounts of this test process only, gone when it ends.
+bool PrivateMounts()
+{
+    static const bool done =
+        RunningAsRoot() && ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return done;
+}
+
+// A POSIX ACL as the system stores it (system.posix_acl_access): version 2,
+// then (tag, permissions, id) entries sorted by tag and id.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id = 0xFFFFFFFFu;
+};
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+
+std::string Acl(std::initializer_list<AclEntry> entries)
+{
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const AclEntry& e : entries) {
+        put(e.tag, 2);
+        put(e.permissions, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
+std::optional<std::string> Attribute(const fs::path& path, const char* name)
+{
+    char value[1024];
+    const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::nullopt : std::optional(std::string(value, static_cast<std::size_t>(n)));
+}
+
+bool SetAttribute(const fs::path& path, const char* name, const std::string& value)
+{
+    return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// The group may only read; a named user may read and write, so the mask,
+// shown in the mode's group bits, allows writing.
+const std::string kFileAcl = Acl({{kUserObj, 6}, {kUser, 6, kStranger}, {kGroupObj, 4}, {kMask, 6}, {kOther, 0}});
+const std::string kFolderDefaultAcl =
+    Acl({{kUserObj, 7}, {kUser, 6, kStranger}, {kGroupObj, 5}, {kMask, 7}, {kOther, 5}});
+
+struct AttributeCase {
+    const char* name;
+    std::function<fs::path(Workspace&, Saver)> arrange;  // empty path: the file system cannot hold the case
+    Saver saver;
+    std::function<void(const fs::path&, ino_t before)> afterwards;
+};
+
+std::ostream& operator<<(std::ostream& os, const AttributeCase& c) { return os << c.name; }
+
+class AttributeTest : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(AttributeTest, SurviveASave)
+{
+    const AttributeCase& c = GetParam();
+    Workspace w;
+    // Needs a file system with ACLs and user attributes; a tmpfs has both.
+    Put(w / "probe", "");
+    const bool supported = SetAttribute(w / "probe", "system.posix_acl_access", kFileAcl) &&
+                           SetAttribute(w / "probe", "user.probe", "1");
+    fs::remove(w / "probe");
+    if (!supported) {
+        if (!PrivateMounts() || ::mount("velkaro-test", w.folder().c_str(), "tmpfs", 0, "size=1m,mode=0777") != 0)
+            GTEST_SKIP() << "no file system with ACLs and user attributes here, and no root to mount one";
+    }
+    const fs::path file = c.arrange(w, c.saver);
+    const ino_t before = Lstat(file).st_ino;
+    EXPECT_EQ(Save(c.saver, file), "");
+    c.afterwards(file, before);
+    if (!supported)
+        ::umount2(w.folder().c_str(), MNT_DETACH);
+}
+
+// clang-format off
+const AttributeCase kAttributeCases[] = {
+    // Replaced by a new file, the ACL would be lost and its mask would turn
+    // into real group permission: the group could write.
+    {"Acl_and_user_attribute_stay_and_the_group_gains_nothing",
+     [](Workspace& w, Saver s) {
+         const fs::path file = OwnedFile(w, s, "boat.pmd", 0640);
+         SetAttribute(file, "system.posix_acl_access", kFileAcl);
+         SetAttribute(file, "user.note", "trim tab at 2");
+         return file;
+     },
+     Saver::Ordinary,
+     [](const fs::path& file, ino_t) {
+         ExpectNewBytes(file);
+         EXPECT_EQ(Attribute(file, "system.posix_acl_access"), kFileAcl);
+         EXPECT_EQ(Attribute(file, "user.note"), "trim tab at 2");
+         ExpectMode(file, 0660);  // group bits: the mask, as before
+         EXPECT_EQ(fs::directory_iterator(file.parent_path())->path(), file) << "no temporary file left";
+     }},
+    // A new file in that folder would inherit the default ACL and give the
+    // named user access the old file never gave.
+    {"Default_acl_of_the_folder_is_not_given_to_the_file",
+     [](Workspace& w, Saver s) {
+         fs::create_directory(w / "boats");
+         ::chmod((w / "boats").c_str(), 0777);
+         const fs::path file = OwnedFile(w, s, "boats/boat.pmd", 0644);
+         SetAttribute(w / "boats", "system.posix_acl_default", kFolderDefaultAcl);
+         return file;
+     },
+     Saver::Ordinary,
+     [](const fs::path& file, ino_t) {
+         ExpectNewBytes(file);
+         EXPECT_EQ(Attribute(file, "system.posix_acl_access"), std::nullopt);
+         ExpectMode(file, 0644);
+     }},
+    // Attributes the saver may not read (a write-only file) cannot be carried
+    // over: the file is written in place and keeps them.
+    {"Unreadable_attributes_keep_the_file_in_place",
+     [](Workspace& w, Saver s) {
+         const fs::path file = OwnedFile(w, s, "boat.pmd", 0600);
+         SetAttribute(file, "user.note", "trim tab at 2");
+         ::chmod(file.c_str(), 0200);
+         return file;
+     },
+     Saver::Ordinary,
+     [](const fs::path& file, ino_t before) {
+         EXPECT_EQ(Lstat(file).st_ino, before) << "written in place";
+         ExpectMode(file, 0200);
+         ::chmod(file.c_str(), 0600);
+         ExpectNewBytes(file);
+         EXPECT_EQ(Attribute(file, "user.note"), "trim tab at 2");
+     }},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, AttributeTest, testing::ValuesIn(kAttributeCases),
+                         velkaro::testing_support::CaseName());
+
+// On a file system that cannot reserve space (ext2 here; NFSv3 and some FUSE
+// file systems alike) a rewrite in place that runs out of room puts the old
+// size and bytes back: the C library's stand-in for a reservation grows the
+// file before it fails.
+TEST(SaveFailure, FullDiskWithoutReservationKeepsTheOldFile)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounting a file system image needs root";
+    Workspace w;
+    const fs::path image = w / "disk.img";
+    const fs::path disk = w / "disk";
+    fs::create_directory(disk);
+    const std::string make = "truncate -s 1M '" + image.string() + "' && mkfs.ext2 -q -F -m 0 -b 1024 '" +
+                             image.string() + "' && mount -o loop '" + image.string() + "' '" + disk.string() + "'";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no ext2 image could be made and mounted here (mkfs.ext2, loop devices)";
+    const fs::path file = disk / "boat.pmd";
+    Put(file, kOldBytes);
+    fs::create_hard_link(file, disk / "other-name.pmd");  // written in place
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(1024, 'f');
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
+    }
+    AlignmentRecords large = kExample;
+    large[2] = std::string(20000, '7');
+    const std::string failure = Save(Saver::Me, file, large);
+    EXPECT_EQ(failure, "Cannot create file " + file.string() + ". The disk is full");
+    EXPECT_EQ(fs::file_size(file), kOldBytes.size());
+    ExpectOldBytes(file);
+    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 // ---------------------------------------------------------------------------
@@ -672,6 +1053,7 @@ const LoadCase kLoadCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, LoadTest, testing::ValuesIn(kLoadCases), velkaro::testing_support::CaseName());
+
 
 // What a field holds, up to the record limit, comes back byte for byte.
 TEST(RoundTrip, LongFieldSavesAndLoadsBackWhole)

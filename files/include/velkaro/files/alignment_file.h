@@ -19,7 +19,14 @@ struct FileFailure {
 };
 
 // Saves the five records at `path`, keeping the identity of what is there:
-//   - a symbolic link is followed and its target saved; the link stays;
+//   - a symbolic link is followed and its target saved; the link stays. The
+//     system resolves the path, so its own link protections apply; in a
+//     folder that is sticky and writable by everyone (/tmp), a link is
+//     followed and an existing file written only when it belongs to the saver
+//     or to the folder's owner, even where the system does not insist;
+//   - extended attributes, POSIX ACLs among them, stay with the file; where
+//     they cannot all be carried over to a new file, the file is rewritten
+//     in place, so who may read or write it never changes;
 //   - an existing file keeps its mode, owner and group;
 //   - where nothing speaks against it, the bytes go to a short temporary
 //     name in the same folder, are synced, and replace the file by a rename
@@ -31,7 +38,9 @@ struct FileFailure {
 //     space is reserved first, and if writing still fails the old bytes are
 //     written back, or the report says the file may be incomplete;
 //   - anything but a regular file (folder, device, pipe) and a file the user
-//     may not write are refused, and nothing is written.
+//     may not write are refused, and nothing is written;
+//   - when the folder cannot be synced after the rename, the failure says
+//     the alignment was saved but is not confirmed to be on the disk.
 // A record longer than kMaxRecordLength is refused too: the file could not
 // be loaded again.
 std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path, const AlignmentRecords& records);

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -644,6 +646,32 @@ std::optional<Problem> SaveFile(const fs::path& path, std::string_view bytes)
     return problem;
 }
 
+namespace {
+
+// A file changed this recently may still be in the middle of a write; it is
+// read again after it has been left alone for kSettle.
+constexpr long long kRecentNs = 1'000'000'000LL;
+constexpr timespec kSettle{0, 50'000'000};
+
+bool ChangedJustNow(const struct stat& st)
+{
+    timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return true;
+    const long long sinceNs = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL +
+                              (now.tv_nsec - st.st_ctim.tv_nsec);
+    return sinceNs < kRecentNs;
+}
+
+bool Unchanged(const struct stat& a, const struct stat& b)
+{
+    return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
 Loaded LoadFile(const fs::path& path, std::size_t limit)
 {
     const auto failed = [](int error) { return Loaded{{}, FromErrno(error, Reason::FileMissing)}; };
@@ -662,10 +690,36 @@ Loaded LoadFile(const fs::path& path, std::size_t limit)
         return failed(errno);
     if (!S_ISREG(st.st_mode))
         return {{}, Problem{Reason::NotRegularFile}};
-    Loaded loaded;
-    if (!ReadUpTo(fd.get(), limit, loaded.bytes))
-        return failed(errno);
-    return loaded;
+    // Programs that lock before writing are waited for by nobody: without
+    // the lock the checks below still hold.
+    static_cast<void>(::flock(fd.get(), LOCK_SH | LOCK_NB));
+    // One version of the file, or none: a read that races a writer can
+    // return pieces of two versions, or zeros where it was just cut short.
+    // Times and size that stay the same around the reads show that nothing
+    // was written meanwhile; but a writer stamps the times before it copies
+    // its bytes, and may pause halfway. So a file changed a moment ago is
+    // read again once it has been left alone a little while.
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        struct stat before {};
+        struct stat after {};
+        Loaded loaded;
+        if (::fstat(fd.get(), &before) != 0 || !ReadUpTo(fd.get(), limit, loaded.bytes) ||
+            ::fstat(fd.get(), &after) != 0)
+            return failed(errno);
+        const bool whole = loaded.bytes.size() == std::min<std::size_t>(limit, static_cast<std::size_t>(after.st_size));
+        if (!Unchanged(before, after) || !whole)
+            continue;
+        if (!ChangedJustNow(after))
+            return loaded;
+        ::nanosleep(&kSettle, nullptr);
+        std::string again;
+        struct stat later {};
+        if (!ReadUpTo(fd.get(), limit, again) || ::fstat(fd.get(), &later) != 0)
+            return failed(errno);
+        if (Unchanged(after, later) && again == loaded.bytes)
+            return loaded;
+    }
+    return {{}, Problem{Reason::ChangedWhileReading, EAGAIN}};
 }
 
 }  // namespace velkaro::files::detail

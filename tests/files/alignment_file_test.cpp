@@ -1055,6 +1055,57 @@ const LoadCase kLoadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, LoadTest, testing::ValuesIn(kLoadCases), velkaro::testing_support::CaseName());
 
 
+// Another program rewrites the file again and again, over the old bytes or
+// cut to nothing first, while it is loaded. A read that races it can
+// otherwise deliver zeros past the new end or pieces of two versions, which
+// decode into fields no version ever held. Every load gives one whole
+// version, or a failure that changes no field.
+TEST(LoadWhileWritten, NeverMixesVersions)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    // Of one size, so a read torn between them still decodes; large enough
+    // that writing one takes a while.
+    const AlignmentRecords first{"5500", "10", "1,87", std::string(100000, 'a'), "0"};
+    const AlignmentRecords second{"4800", "12", "1,75", std::string(100000, 'b'), "5"};
+    const std::string versions[] = {velkaro::files::EncodeAlignment(first), velkaro::files::EncodeAlignment(second)};
+    Put(file, versions[0]);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::alarm(60);  // never outlives a stuck test
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        for (unsigned i = 0;; ++i) {
+            const std::string& v = versions[i % 2];
+            if ((i % 4 == 3 && ::ftruncate(fd, 0) != 0) || ::pwrite(fd, v.data(), v.size(), 0) < 0)
+                ::_exit(1);
+            if (i % 64 == 63)
+                ::usleep(100000);  // a pause in which a load can succeed
+        }
+    }
+    int mixed = 0;
+    int loads = 0;
+    int whole = 0;
+    std::string example;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (; std::chrono::steady_clock::now() < end; ++loads) {
+        const auto outcome = ReadAlignmentFile(file);
+        if (!outcome.records)
+            continue;
+        if (*outcome.records == first || *outcome.records == second) {
+            ++whole;
+            continue;
+        }
+        if (mixed++ == 0) {
+            const AlignmentRecords& r = *outcome.records;
+            example = r[0] + "|" + r[1] + "|" + r[2] + "|" + std::to_string(r[3].size()) + " bytes|" + r[4];
+        }
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(mixed, 0) << "of " << loads << " loads; for example: " << example;
+    EXPECT_GT(whole, 0) << "of " << loads << " loads";
+}
+
 // What a field holds, up to the record limit, comes back byte for byte.
 TEST(RoundTrip, LongFieldSavesAndLoadsBackWhole)
 {

@@ -52,7 +52,8 @@ void PrepareProcessForSaving();
 
 // Reads and checks the whole file; all five records, or the failure. Only a
 // regular file is opened at all, and opening never waits (a named pipe with
-// no writer is refused at once).
+// no writer is refused at once). The records are all from one version of the
+// file: one that keeps changing while it is read is reported instead.
 struct ReadOutcome {
     std::optional<AlignmentRecords> records;
     std::optional<FileFailure> failure;

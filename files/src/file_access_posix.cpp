@@ -141,8 +141,8 @@ bool ReadUpTo(int fd, std::size_t limit, std::string& out)
 {
     std::vector<char> chunk(kReadChunk);
     while (out.size() < limit) {
-        const ssize_t n = ::pread(fd, chunk.data(), std::min(chunk.size(), limit - out.size()),
-                                  static_cast<off_t>(out.size()));
+        const ssize_t n =
+            ::pread(fd, chunk.data(), std::min(chunk.size(), limit - out.size()), static_cast<off_t>(out.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -216,7 +216,7 @@ struct WalkEnd {
 // loop) ends the walk without a problem.
 WalkEnd CheckLinks(const fs::path& path)
 {
-    const std::string text = path.native();
+    const std::string& text = path.native();
     Descriptor folder(::open(text.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::deque<std::string> rest = Components(text);
     int followed = 0;
@@ -337,8 +337,8 @@ std::optional<std::string> AttributeValue(const std::function<ssize_t(char*, std
 // system shows it every attribute it must carry.
 bool CopyAttributes(const std::string& oldPath, int newFile)
 {
-    const auto oldNames = AttributeNames(
-        [&](char* buffer, std::size_t size) { return ::listxattr(oldPath.c_str(), buffer, size); });
+    const auto oldNames =
+        AttributeNames([&](char* buffer, std::size_t size) { return ::listxattr(oldPath.c_str(), buffer, size); });
     const auto newNames =
         AttributeNames([&](char* buffer, std::size_t size) { return ::flistxattr(newFile, buffer, size); });
     if (!oldNames || !newNames)
@@ -348,9 +348,8 @@ bool CopyAttributes(const std::string& oldPath, int newFile)
             ::fremovexattr(newFile, name.c_str()) != 0 && errno != ENODATA)
             return false;
     for (const std::string& name : *oldNames) {
-        const auto value = AttributeValue([&](char* buffer, std::size_t size) {
-            return ::getxattr(oldPath.c_str(), name.c_str(), buffer, size);
-        });
+        const auto value = AttributeValue(
+            [&](char* buffer, std::size_t size) { return ::getxattr(oldPath.c_str(), name.c_str(), buffer, size); });
         if (!value)
             return false;
         const auto present = AttributeValue(
@@ -395,6 +394,47 @@ struct Existing {
     std::string attributePath;  // /proc/self/fd/N of the opened file
 };
 
+// A new file of a new short name in `folder`; its name goes to `name`. A new
+// alignment gets the usual mode; a replacement starts private and takes the
+// old file's mode once it has its owner and attributes.
+Descriptor CreateTemporary(int folder, bool replacing, std::string& name)
+{
+    Descriptor out;
+    for (int tries = 0; tries < 100 && !out.valid(); ++tries) {
+        name = TemporaryName();
+        out = Descriptor(::openat(
+            folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, replacing ? 0600 : 0666));
+        if (!out.valid() && errno != EEXIST)
+            break;
+    }
+    return out;
+}
+
+// Renames the written temporary file to `name`, if that name is still what
+// the checks were made on, and syncs the folder.
+Attempt Commit(int folder, const std::string& temporary, const std::string& name, const Existing* existing)
+{
+    struct stat now {};
+    const bool present = ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    int error = EAGAIN;
+    if (present == (existing != nullptr) && (!existing || SameFile(now, existing->st))) {
+        if (RenameInto(folder, temporary, name, existing != nullptr) == 0) {
+            // The new name must survive a power loss too; a file system that
+            // cannot sync folders at all (EINVAL) has nothing to confirm.
+            if (::fsync(folder) != 0 && errno != EINVAL)
+                return {Route::Done, Problem{Reason::NotConfirmedOnDisk, errno}};
+            return {};
+        }
+        error = errno;
+    }
+    ::unlinkat(folder, temporary.c_str(), 0);
+    if (existing && (error == EXDEV || error == EBUSY || error == EPERM || error == EACCES))
+        return {Route::InPlace, std::nullopt};
+    if (error == EAGAIN || error == EEXIST)
+        return {Route::Done, Problem{Reason::ChangedWhileSaving, error}};
+    return {Route::Done, SaveProblem(error)};
+}
+
 // Writes a new file beside the old one and renames it over it. Falls back
 // (Route::InPlace) where the temporary file cannot be made into the old one:
 // the folder refuses new files, the owner, group or extended attributes
@@ -403,16 +443,7 @@ struct Existing {
 Attempt ReplaceByRename(int folder, const std::string& name, const Existing* existing, std::string_view bytes)
 {
     std::string temporary;
-    Descriptor out;
-    for (int tries = 0; tries < 100 && !out.valid(); ++tries) {
-        temporary = TemporaryName();
-        // A new file gets the usual mode; a replacement starts private and
-        // takes the old file's mode below.
-        out = Descriptor(::openat(
-            folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, existing ? 0600 : 0666));
-        if (!out.valid() && errno != EEXIST)
-            break;
-    }
+    Descriptor out = CreateTemporary(folder, existing != nullptr, temporary);
     if (!out.valid()) {
         const int error = errno;
         if (existing && (error == EACCES || error == EPERM || error == EROFS))
@@ -424,7 +455,6 @@ Attempt ReplaceByRename(int folder, const std::string& name, const Existing* exi
         ::unlinkat(folder, temporary.c_str(), 0);
         return attempt;
     };
-    const auto giveUp = [&](int error) { return drop({Route::Done, SaveProblem(error)}); };
     if (existing) {
         // Owner and group first: changing them may clear the mode's set-id
         // bits. The ACL before the mode, so the group bits are its mask
@@ -434,29 +464,9 @@ Attempt ReplaceByRename(int folder, const std::string& name, const Existing* exi
             ::fchmod(out.get(), st.st_mode & 07777) != 0)
             return drop({Route::InPlace, std::nullopt});
     }
-    if (!WriteAll(out.get(), bytes, 0) || ::fsync(out.get()) != 0)
-        return giveUp(errno);
-    if (!out.close())
-        return giveUp(errno);
-    // The name must still be what the checks were made on.
-    struct stat now {};
-    const bool present = ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    if (present != (existing != nullptr) || (existing && !SameFile(now, existing->st)))
-        return drop({Route::Done, Problem{Reason::ChangedWhileSaving, EAGAIN}});
-    if (RenameInto(folder, temporary, name, existing != nullptr) != 0) {
-        const int error = errno;
-        ::unlinkat(folder, temporary.c_str(), 0);
-        if (existing && (error == EXDEV || error == EBUSY || error == EPERM || error == EACCES))
-            return {Route::InPlace, std::nullopt};
-        if (!existing && error == EEXIST)
-            return {Route::Done, Problem{Reason::ChangedWhileSaving, error}};
-        return {Route::Done, SaveProblem(error)};
-    }
-    // The new name must survive a power loss too; a file system that cannot
-    // sync folders at all (EINVAL) has nothing to confirm.
-    if (::fsync(folder) != 0 && errno != EINVAL)
-        return {Route::Done, Problem{Reason::NotConfirmedOnDisk, errno}};
-    return {};
+    if (!WriteAll(out.get(), bytes, 0) || ::fsync(out.get()) != 0 || !out.close())
+        return drop({Route::Done, SaveProblem(errno)});
+    return Commit(folder, temporary, name, existing);
 }
 
 // Puts the old size, and the old bytes where any were overwritten, back
@@ -655,11 +665,11 @@ constexpr timespec kSettle{0, 50'000'000};
 
 bool ChangedJustNow(const struct stat& st)
 {
-    timespec now {};
+    timespec now{};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return true;
-    const long long sinceNs = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL +
-                              (now.tv_nsec - st.st_ctim.tv_nsec);
+    const long long sinceNs =
+        (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
     return sinceNs < kRecentNs;
 }
 

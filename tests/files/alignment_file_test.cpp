@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -243,7 +243,6 @@ fs::path NearLongestPath(Workspace& w)
     const std::size_t nameLength = kLength - folder.string().size() - 1;
     return folder / (std::string(nameLength - 4, 'n') + ".pmd");
 }
-
 
 // A folder like /tmp: everyone may write, only owners may delete. Made by
 // whoever runs the test (root in a root run).
@@ -704,7 +703,6 @@ TEST(SaveFailure, FailedRewriteInPlaceKeepsTheOldBytes)
     EXPECT_EQ(Contents(w / "other-name.pmd"), "old");
 }
 
-
 // The folder cannot confirm the rename: the new bytes are there, and the
 // report says so instead of claiming success or failure.
 TEST(SaveFailure, UnconfirmedFolderSyncIsReported)
@@ -715,8 +713,9 @@ TEST(SaveFailure, UnconfirmedFolderSyncIsReported)
     gFolderSyncFails = true;
     const std::string failure = Save(Saver::Me, file);
     gFolderSyncFails = false;
-    EXPECT_EQ(failure, "The alignment was saved in " + file.string() +
-                           ", but the system could not confirm that it is on the disk");
+    EXPECT_EQ(failure,
+              "The alignment was saved in " + file.string() +
+                  ", but the system could not confirm that it is on the disk");
     ExpectNewBytes(file);
     ExpectOnlyEntries(w, {"boat.pmd"});
 }
@@ -765,8 +764,8 @@ TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
 // Mounts of this test process only, gone when it ends.
 bool PrivateMounts()
 {
-    static const bool done =
-        RunningAsRoot() && ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static const bool done = RunningAsRoot() && ::unshare(CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     return done;
 }
 
@@ -830,8 +829,8 @@ TEST_P(AttributeTest, SurviveASave)
     Workspace w;
     // Needs a file system with ACLs and user attributes; a tmpfs has both.
     Put(w / "probe", "");
-    const bool supported = SetAttribute(w / "probe", "system.posix_acl_access", kFileAcl) &&
-                           SetAttribute(w / "probe", "user.probe", "1");
+    const bool supported =
+        SetAttribute(w / "probe", "system.posix_acl_access", kFileAcl) && SetAttribute(w / "probe", "user.probe", "1");
     fs::remove(w / "probe");
     if (!supported) {
         if (!PrivateMounts() || ::mount("velkaro-test", w.folder().c_str(), "tmpfs", 0, "size=1m,mode=0777") != 0)
@@ -1053,7 +1052,6 @@ const LoadCase kLoadCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, LoadTest, testing::ValuesIn(kLoadCases), velkaro::testing_support::CaseName());
-
 
 // Another program rewrites the file again and again, over the old bytes or
 // cut to nothing first, while it is loaded. A read that races it can

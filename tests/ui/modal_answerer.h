@@ -56,8 +56,8 @@ private:
             return;
         m_lastAnswered = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            ShownBox shown{box->objectName(), box->windowTitle(), box->text(), box->icon(), {}, {}, {},
-                           box->textFormat()};
+            ShownBox shown{
+                box->objectName(), box->windowTitle(), box->text(), box->icon(), {}, {}, {}, box->textFormat()};
             for (QAbstractButton* b : box->buttons())
                 shown.buttons << b->text();
             if (box->defaultButton())

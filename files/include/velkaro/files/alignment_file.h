@@ -24,9 +24,12 @@ struct FileFailure {
 //     folder that is sticky and writable by everyone (/tmp), a link is
 //     followed and an existing file written only when it belongs to the saver
 //     or to the folder's owner, even where the system does not insist;
-//   - extended attributes, POSIX ACLs among them, stay with the file; where
-//     they cannot all be carried over to a new file, the file is rewritten
-//     in place, so who may read or write it never changes;
+//   - extended attributes stay with the file: its POSIX ACL, user.* and,
+//     where the saver may set them, security.* labels (SELinux, Smack). A
+//     label the system already gave the new file is left as it is; where
+//     any attribute cannot be carried over to a new file, the file is
+//     rewritten in place and keeps them all, so who may read or write it
+//     never changes;
 //   - an existing file keeps its mode, owner and group;
 //   - where nothing speaks against it, the bytes go to a short temporary
 //     name in the same folder, are synced, and replace the file by a rename

@@ -287,4 +287,24 @@ PlanOutcome Plan(const PlanRequest& r)
     return outcome;
 }
 
+PlanStart PlanFromCalculator(const SpeedFields& calculator, const std::string& measuredSpeed, char separator)
+{
+    const auto normalised = [separator](const std::string& text) {
+        const std::optional<double> value = ReadNumber(text, separator);
+        return value ? WriteNumber(*value, separator) : text;
+    };
+    PlanStart start;
+    start.fields = {normalised(calculator.pitch),
+                    normalised(calculator.gearRatio),
+                    normalised(calculator.engineRpm),
+                    normalised(calculator.slipPercent),
+                    ""};
+    const std::optional<double> measured = ReadNumber(measuredSpeed, separator);
+    if (measured && *measured != 0) {
+        start.fields.speed = WriteNumber(*measured, separator);
+        start.measuredSpeedTaken = true;
+    }
+    return start;
+}
+
 }  // namespace velkaro

@@ -315,6 +315,43 @@ TEST(PlannerPitchTable, NoRowAtOrBelowZeroInches)
     EXPECT_EQ(outcome.pitchTable[3].pitch, "2");
 }
 
+struct StartCase {
+    const char* name;
+    SpeedFields calculator;
+    const char* measured;
+    PlanFields taken;
+    bool measuredTaken;
+};
+
+std::ostream& operator<<(std::ostream& os, const StartCase& c) { return os << c.name; }
+
+class PlannerStartTest : public testing::TestWithParam<StartCase> {};
+
+TEST_P(PlannerStartTest, TakesTheCalculatorsFields)
+{
+    const StartCase& c = GetParam();
+    const velkaro::PlanStart start = velkaro::PlanFromCalculator(c.calculator, c.measured, ',');
+    EXPECT_EQ(start.fields.pitch, c.taken.pitch);
+    EXPECT_EQ(start.fields.gearRatio, c.taken.gearRatio);
+    EXPECT_EQ(start.fields.engineRpm, c.taken.engineRpm);
+    EXPECT_EQ(start.fields.slipPercent, c.taken.slipPercent);
+    EXPECT_EQ(start.fields.speed, c.taken.speed);
+    EXPECT_EQ(start.measuredSpeedTaken, c.measuredTaken);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerStartTest,
+    testing::Values(
+        StartCase{"As_typed", {"21", "1,87", "5500", "10"}, "0", {"21", "1,87", "5500", "10", ""}, false},
+        StartCase{"Read_by_the_number_rules", {" 21 ", "1,870", "+5500", "1E1"}, "80,50",
+                  {"21", "1,87", "5500", "10", "80,5"}, true},
+        StartCase{"Zeros_stay_zeros", {"0", "0", "0", "0"}, ",", {"0", "0", "0", "0", ""}, false},
+        StartCase{"Unreadable_kept_for_the_planner_to_name", {"abc", "1.87", "5500", ""}, "fast",
+                  {"abc", "1.87", "5500", "", ""}, false}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
 // Random inputs as a user types them, solved back from the speed "Calculate
 // new" shows for them.
 //

@@ -83,4 +83,15 @@ const char* PlanQuantityName(PlanQuantity quantity);
 
 PlanOutcome Plan(const PlanRequest& request);
 
+// What the planner takes from the calculator's fields when it opens: each
+// text read and written again by the number rules (" 1,870" -> "1,87"), a
+// text that does not read kept as it is, so the planner names it; the GPS
+// speed (km/h) only when it reads as a number other than 0. The calculator's
+// fields are not changed.
+struct PlanStart {
+    PlanFields fields;  // speed "" when not taken
+    bool measuredSpeedTaken = false;
+};
+PlanStart PlanFromCalculator(const SpeedFields& calculator, const std::string& measuredSpeed, char separator);
+
 }  // namespace velkaro

@@ -1,6 +1,5 @@
 #include "planner_window.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <limits>
 
 #include "form.h"
@@ -75,6 +75,28 @@ QRect InRow(const QRect& rect, int row) { return rect.translated(0, kRowTop + ro
 QString SpeedHeading(SpeedUnit unit)
 {
     return QStringLiteral("Speed in %1 (same RPM, slip)").arg(QString::fromLatin1(kUnitNames[static_cast<int>(unit)]));
+}
+
+// Radio buttons of which one is checked, each its own Tab stop: an exclusive
+// group of Qt's lets Tab reach only the checked one, and the rows are walked
+// with Tab. Checking one clears the others; the checked one stays checked.
+void OneOf(const QList<QRadioButton*>& choices)
+{
+    for (QRadioButton* choice : choices) {
+        choice->setAutoExclusive(false);
+        QObject::connect(choice, &QRadioButton::toggled, choice, [choice, choices](bool checked) {
+            if (checked) {
+                for (QRadioButton* other : choices)
+                    if (other != choice && other->isChecked()) {
+                        const QSignalBlocker quiet(other);
+                        other->setChecked(false);
+                    }
+            } else if (std::none_of(choices.begin(), choices.end(), [](QRadioButton* c) { return c->isChecked(); })) {
+                const QSignalBlocker quiet(choice);
+                choice->setChecked(true);
+            }
+        });
+    }
 }
 
 QLineEdit* MakePlannerField(QWidget* parent, const char* name, const QRect& rect, const char* spokenName)
@@ -178,13 +200,8 @@ void TPlannerForm::build()
     connect(Button2, &QPushButton::clicked, this, &TPlannerForm::Button2Click);
     Button1 = addCloseButton({560, 590, 113, 33}, "c&lose", MsSansSerif(kPlannerFieldSize));
 
-    // Two sets of choices side by side in one client area.
-    auto* solveForGroup = new QButtonGroup(this);
-    for (QRadioButton* choice : m_solveForChoice)
-        solveForGroup->addButton(choice);
-    auto* unitGroup = new QButtonGroup(this);
-    for (QRadioButton* choice : {RadioButton6, RadioButton7, RadioButton8})
-        unitGroup->addButton(choice);
+    OneOf({m_solveForChoice.begin(), m_solveForChoice.end()});
+    OneOf({RadioButton6, RadioButton7, RadioButton8});
 
     // Down the rows: each row's choice, then its field.
     QList<QWidget*> focusOrder;

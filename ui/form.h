@@ -29,4 +29,10 @@ Control* Make(QWidget* parent, const char* name, const QRect& rect, Arguments&&.
 // Puts a window in the middle of its screen's free area, frame included.
 void CentreOnScreen(QWidget* window);
 
+// The decimal separator of the regional settings: ',' under German ones.
+// QLocale() is the system locale (LC_ALL, LC_NUMERIC, LANG) unless the
+// program set another default. A separator outside ASCII cannot be typed
+// into the file format's code page, so such locales fall back to '.'.
+char RegionalDecimalSeparator();
+
 }  // namespace velkaro::ui

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,6 +26,7 @@
 #include "history_window.h"
 #include "look.h"
 #include "picture_box.h"
+#include "planner_window.h"
 #include "platform/message_box.h"
 #include "propeller_info_window.h"
 #include "text_box.h"
@@ -267,21 +267,15 @@ void TForm1::createMenu()
         "Berechnen1",
         "&Action",
         {{&TForm1::SpeedmitohneSchlupf1, "SpeedmitohneSchlupf1", "&Calculate new", &TForm1::SpeedmitohneSchlupf1Click},
-         {&TForm1::Schlupf1, "Schlupf1", "C&alculate slip", &TForm1::Schlupf1Click}});
+         {&TForm1::Schlupf1, "Schlupf1", "C&alculate slip", &TForm1::Schlupf1Click},
+         {&TForm1::Propellerplanen1, "Propellerplanen1", "&Plan propeller", &TForm1::Propellerplanen1Click}});
 }
 
 QString TForm1::makerAddressShown() { return QString::fromLatin1(kMakerHost); }
 
 QString TForm1::makerUrl() { return QStringLiteral("http://") + makerAddressShown().toLower(); }
 
-void TForm1::readRegionalSettings()
-{
-    // QLocale() is the system locale (LC_ALL, LC_NUMERIC, LANG) unless the
-    // program set another default. A separator outside ASCII cannot be
-    // typed into the file format's code page, so such locales fall back to '.'.
-    const QString point = QLocale().decimalPoint();
-    m_separator = (point.size() == 1 && point[0].unicode() < 0x80) ? static_cast<char>(point[0].unicode()) : '.';
-}
+void TForm1::readRegionalSettings() { m_separator = RegionalDecimalSeparator(); }
 
 void TForm1::changeEvent(QEvent* event)
 {
@@ -383,5 +377,34 @@ void TForm1::Ende1Click() { Form1->close(); }
 void TForm1::Button1Click() { ShowModally(Form6); }
 
 void TForm1::StaticText4Click() { QDesktopServices::openUrl(QUrl(makerUrl())); }
+
+TPlannerForm* TForm1::planner()
+{
+    if (!m_planner) {
+        m_planner = new TPlannerForm(this);
+        // The planner's values become field texts only: the calculation
+        // state waits for the next "Calculate new".
+        m_planner->setCalculatorWriter([this](const SpeedFields& fields) {
+            Edit4->setText(QString::fromStdString(fields.pitch));
+            Edit3->setText(QString::fromStdString(fields.gearRatio));
+            Edit1->setText(QString::fromStdString(fields.engineRpm));
+            Edit2->setText(QString::fromStdString(fields.slipPercent));
+        });
+    }
+    return m_planner;
+}
+
+void TForm1::Propellerplanen1Click()
+{
+    TPlannerForm* form = planner();
+    form->takeFromCalculator({Edit4->text().toStdString(),
+                              Edit3->text().toStdString(),
+                              Edit1->text().toStdString(),
+                              Edit2->text().toStdString()},
+                             CheckBox1->isChecked(),
+                             Edit5->text().toStdString(),
+                             m_separator);
+    ShowModally(form);
+}
 
 }  // namespace velkaro::ui

@@ -28,6 +28,7 @@ namespace velkaro::ui {
 class PictureBox;
 class ResultBox;
 class TextBox;
+class TPlannerForm;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -49,6 +50,11 @@ public:
     void Ende1Click();
     void Button1Click();
     void StaticText4Click();
+    void Propellerplanen1Click();
+
+    // The propeller planner, beyond the six windows of the calculator: made
+    // when first asked for, kept until the main window goes.
+    TPlannerForm* planner();
 
     static QString makerAddressShown();
     static QString makerUrl();
@@ -67,6 +73,7 @@ private:
     CalculationState m_state;
     char m_separator = '.';
     bool m_shownBefore = false;
+    TPlannerForm* m_planner = nullptr;
 
     PictureBox* Image1 = nullptr;
     TextBox* StaticText4 = nullptr;
@@ -105,6 +112,7 @@ private:
     QMenu* Berechnen1 = nullptr;
     QAction* SpeedmitohneSchlupf1 = nullptr;
     QAction* Schlupf1 = nullptr;
+    QAction* Propellerplanen1 = nullptr;
 };
 
 }  // namespace velkaro::ui

@@ -14,8 +14,8 @@ namespace velkaro::ui {
 
 class TextBox;
 
-// What windows 2 to 6 share: created once at start, hidden until a command
-// shows them modally, reopened where the user left them, closed by their
+// What windows 2 to 6 share, and the propeller planner with them: created
+// once (windows 2 to 6 at start), hidden until a command shows them modally, reopened where the user left them, closed by their
 // "close" button (Button1) or, where they have one, their close box.
 //
 // A window's controls are made when it is first shown (build()): the

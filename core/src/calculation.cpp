@@ -1,29 +1,13 @@
 #include "velkaro/core/calculation.h"
 
+#include "speed_steps.h"
 #include "velkaro/core/number_text.h"
 
 namespace velkaro {
 
 namespace {
 
-constexpr double kMinutesPerHour = 60;
-constexpr double kCmPerKm = 100000;
-constexpr double kPercent = 100;
-
-// The constants with a fraction enter at extended precision: the extended
-// value nearest to the decimal, as the literal 2.54L gives it on the x87.
-struct DecimalConstants {
-    Extended cmPerInch = Extended::FromText("2.54");
-    Extended kmPerMile = Extended::FromText("1.609");
-    Extended kmPerNauticalMile = Extended::FromText("1.852");
-    Extended cupBonusKmh = Extended::FromText("4.2");  // added to both speeds when cupped
-};
-
-const DecimalConstants& Constants()
-{
-    static const DecimalConstants constants;
-    return constants;
-}
+using detail::kPercent;
 
 constexpr double kDefaultPitch = 19;
 constexpr double kDefaultEngineRpm = 1000;
@@ -40,26 +24,6 @@ bool ReadAll(std::initializer_list<std::pair<const std::string*, double*>> field
         *quantity = *value;
     }
     return true;
-}
-
-void ComputeSpeed(CalculationState& s, bool cupped)
-{
-    const DecimalConstants& k = Constants();
-    s.pitchFactor = Store(Multiply(Multiply(k.cmPerInch, s.pitch), kMinutesPerHour));
-    s.propellerRpm = Store(Divide(s.engineRpm, s.gearRatio));
-    s.theoreticalSpeed = Store(Divide(Multiply(s.pitchFactor, s.propellerRpm), kCmPerKm));
-    s.slipLoss = Store(Divide(Multiply(s.theoreticalSpeed, s.slipPercent), kPercent));
-    s.cupped = cupped;
-    s.speedKmh = Store(Subtract(s.theoreticalSpeed, s.slipLoss));
-    s.speedKmh = RoundTo2Decimals(s.speedKmh);
-    if (s.cupped) {
-        s.theoreticalSpeed = Store(Add(k.cupBonusKmh, s.theoreticalSpeed));
-        s.speedKmh = Store(Add(k.cupBonusKmh, s.speedKmh));
-    }
-    s.speedMph = Store(Divide(s.speedKmh, k.kmPerMile));
-    s.speedKnots = Store(Divide(s.speedKmh, k.kmPerNauticalMile));
-    s.speedMph = RoundTo2Decimals(s.speedMph);
-    s.speedKnots = RoundTo2Decimals(s.speedKnots);
 }
 
 void ComputeSlip(CalculationState& s)
@@ -96,7 +60,7 @@ SpeedOutcome CalculateSpeed(CalculationState& state, const SpeedFields& fields, 
                       WriteNumber(state.slipPercent, separator)};
 
     try {
-        ComputeSpeed(state, cupped);
+        detail::ComputeSpeed(state, cupped);
     } catch (const ArithmeticError& e) {
         outcome.failure = e;
         return outcome;

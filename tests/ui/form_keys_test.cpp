@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "pictures_window.h"
+#include "planner_window.h"
 #include "propeller_info_window.h"
 #include "window_set.h"
 #include "window_test.h"
@@ -37,7 +38,8 @@ QWidget* WindowNamed(const QString& name)
                        static_cast<QWidget*>(Form3),
                        static_cast<QWidget*>(Form4),
                        static_cast<QWidget*>(Form5),
-                       static_cast<QWidget*>(Form6)})
+                       static_cast<QWidget*>(Form6),
+                       static_cast<QWidget*>(Form1->planner())})
         if (w->objectName() == name)
             return w;
     return nullptr;
@@ -56,7 +58,7 @@ QString StateOf(QWidget* control)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         return edit->text();
-    if (auto* box = qobject_cast<QCheckBox*>(control))
+    if (auto* box = qobject_cast<QAbstractButton*>(control); box && box->isCheckable())
         return box->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
     if (auto* list = qobject_cast<QListWidget*>(control))
         return QString::number(list->currentRow()) + QLatin1Char('/') + QString::number(list->selectedItems().size());
@@ -126,6 +128,20 @@ private slots:
             {"Form6", "Button1", returnKey, Effect::ClosesWindow},
             {"Form6", "Button1", space, Effect::ClosesWindow},
             {"Form6", "Button1", escape, Effect::Nothing},
+            {"PlannerForm", "Edit1", returnKey, Effect::Nothing},
+            {"PlannerForm", "Edit1", enter, Effect::Nothing},
+            {"PlannerForm", "Edit1", escape, Effect::Nothing},
+            {"PlannerForm", "RadioButton1", returnKey, Effect::Nothing},
+            {"PlannerForm", "RadioButton1", space, Effect::TogglesBox},
+            {"PlannerForm", "RadioButton5", space, Effect::Nothing},  // the checked choice stays
+            {"PlannerForm", "CheckBox1", returnKey, Effect::Nothing},
+            {"PlannerForm", "CheckBox1", space, Effect::TogglesBox},
+            {"PlannerForm", "RadioButton7", space, Effect::TogglesBox},
+            {"PlannerForm", "RadioButton7", escape, Effect::Nothing},
+            {"PlannerForm", "Edit6", returnKey, Effect::Nothing},
+            {"PlannerForm", "Button1", returnKey, Effect::ClosesWindow},
+            {"PlannerForm", "Button1", space, Effect::ClosesWindow},
+            {"PlannerForm", "Button1", escape, Effect::Nothing},
         };
         for (const Row& row : rows)
             QTest::addRow("%s %s %s", row.window, row.control, row.key.name)
@@ -139,6 +155,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(Effect, effect);
         QWidget* w = WindowNamed(window);
+        if (w == Form1->planner())
+            Form1->planner()->ensureBuilt();
         QWidget* c = ControlOf(w, control);
         QVERIFY(c);
         const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
@@ -179,6 +197,10 @@ private slots:
                         Form4, [] { Form3->Button2Click(); }, press));
                     Form3->close();
                 }));
+        } else if (w == Form1->planner()) {
+            // Through its menu item, which fills it from the calculator.
+            QVERIFY(velkaro::testing_support::RunWhileModal(
+                w, [] { Form1->Propellerplanen1Click(); }, press));
         } else {
             QVERIFY(velkaro::testing_support::RunWhileModal(
                 w, [w] { static_cast<velkaro::ui::SecondaryWindow*>(w)->showModally(); }, press));

@@ -501,7 +501,7 @@ private slots:
         QCOMPARE(menus[1]->text(), QStringLiteral("&Action"));
         const QStringList menuItems{
             "&Load alignemt", "&Save alignment", "&Propeller-Info", "&About this tool", "&Version-history", "&Quit!"};
-        const QStringList actionItems{"&Calculate new", "C&alculate slip"};
+        const QStringList actionItems{"&Calculate new", "C&alculate slip", "&Plan propeller"};
         QStringList shown;
         for (QAction* a : menus[0]->menu()->actions())
             shown << a->text();

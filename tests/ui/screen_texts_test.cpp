@@ -1,4 +1,4 @@
-// Every text of the six windows, as its pixels show it: whole (no edge cuts
+// Every text of the six windows and the propeller planner, as its pixels show it: whole (no edge cuts
 // into a letter, a descender or a decimal separator), inside its control's
 // client area, and readable against what is behind it, in a light and in a
 // dark palette. Run once as designed and once at QT_SCALE_FACTOR=2.
@@ -31,6 +31,7 @@
 #include "history_window.h"
 #include "main_window.h"
 #include "pictures_window.h"
+#include "planner_window.h"
 #include "propeller_info_window.h"
 #include "text_box.h"
 #include "velkaro/core/number_text.h"
@@ -90,9 +91,22 @@ Ink InkBetween(const QImage& with, const QImage& without)
     return ink;
 }
 
+// A button's text, and a label's that names a field's access key, draws "&"
+// as the line under the next letter (or not at all, as the style says).
+int MnemonicFlags(QWidget* control)
+{
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!(label && label->buddy()) && !qobject_cast<QAbstractButton*>(control))
+        return 0;
+    return control->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, control)
+               ? Qt::TextShowMnemonic
+               : Qt::TextShowMnemonic | Qt::TextHideMnemonic;
+}
+
 // The ink the text has when nothing cuts it: drawn in the same font and the
 // same two colours, since how faint edge pixels blend depends on them.
-QRect FreeInk(const QFont& font, const QString& text, qreal ratio, QRgb textColour, QRgb background)
+QRect FreeInk(const QFont& font, const QString& text, qreal ratio, QRgb textColour, QRgb background,
+              int mnemonicFlags = 0, qreal down = 0)
 {
     const QFontMetrics metrics(font);
     const int margin = metrics.height();
@@ -104,7 +118,13 @@ QRect FreeInk(const QFont& font, const QString& text, qreal ratio, QRgb textColo
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(QColor::fromRgb(textColour));
-        painter.drawText(QPointF(margin, margin + metrics.ascent()), text);
+        if (mnemonicFlags)
+            painter.drawText(
+                QRectF(QPointF(margin, margin + down), QSizeF(metrics.horizontalAdvance(text), 2 * margin)),
+                mnemonicFlags | Qt::AlignLeft | Qt::AlignTop,
+                text);
+        else
+            painter.drawText(QPointF(margin, margin + metrics.ascent()), text);
     }
     return InkBetween(image, blank).box;
 }
@@ -197,7 +217,7 @@ Subject SubjectForFirstLine(QPlainTextEdit* memo)
     return s;
 }
 
-QList<QWidget*> Windows() { return {Form1, Form2, Form3, Form4, Form5, Form6}; }
+QList<QWidget*> Windows() { return {Form1, Form2, Form3, Form4, Form5, Form6, Form1->planner()}; }
 
 // A window's own controls; the secondary windows are children of the main
 // window, but not its controls.
@@ -235,6 +255,16 @@ QStringList TextsFor(QWidget* control)
     QStringList texts{SubjectFor(control).original};
     if (qobject_cast<velkaro::ui::ResultBox*>(control) || qobject_cast<QLineEdit*>(control))
         texts << LongestResults(',') << LongestResults('.') << QStringLiteral("INF");
+    // The planner's result and its two lines that say what is wrong.
+    if (control->window() == static_cast<QWidget*>(Form1->planner())) {
+        if (control->objectName() == QLatin1String("StaticText1"))
+            texts << QStringLiteral("no solution");
+        else if (control->objectName() == QLatin1String("Label12"))
+            texts << QStringLiteral("No solution: the speed must be above the cup bonus of 4,2 km/h.")
+                  << QStringLiteral("Propeller pitch cannot be negative.");
+        else if (control->objectName() == QLatin1String("Label19"))
+            texts << QStringLiteral("The RPM range needs a number in both fields, from and to.");
+    }
     return texts;
 }
 
@@ -338,6 +368,12 @@ private slots:
     {
         velkaro::testing_support::StartWindowTest(*qApp);
         velkaro::ui::CreateWindowSet();
+        // The planner with the worked example and an RPM range, so that its
+        // table and marks are filled.
+        velkaro::ui::TPlannerForm* planner = Form1->planner();
+        planner->takeFromCalculator({"21", "1,87", "5500", "10"}, false, "0", ',');
+        planner->findChild<QLineEdit*>(QStringLiteral("Edit6"))->setText(QStringLiteral("5000"));
+        planner->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("5800"));
         // Shown once, so each window has done what it does at first show.
         for (QWidget* w : Windows()) {
             w->show();
@@ -367,8 +403,26 @@ private slots:
         QRect client;
         const Ink ink = InkOf(s, text, &font, &client);
         QVERIFY2(ink.pixels > 0, "no pixels drawn");
-        const QRect free = FreeInk(font, text, s.widget->devicePixelRatioF(), ink.text, ink.background);
-
+        QRect free = FreeInk(font,
+                             text,
+                             s.widget->devicePixelRatioF(),
+                             ink.text,
+                             ink.background,
+                             MnemonicFlags(ControlOf(Windows()[window], control)));
+        // Where the line under an access key falls on the device's pixels
+        // depends on where the text does: drawn a fraction of a pixel lower,
+        // it may take a row more below letters without descenders.
+        if (const int flags = MnemonicFlags(ControlOf(Windows()[window], control));
+            flags && ink.box.height() != free.height()) {
+            const qreal ratio = s.widget->devicePixelRatioF();
+            for (const qreal down : {0.25, 0.5, 0.75}) {
+                const QRect lower = FreeInk(font, text, ratio, ink.text, ink.background, flags, down / ratio);
+                if (ink.box.height() == lower.height()) {
+                    free = lower;
+                    break;
+                }
+            }
+        }
         QVERIFY2(client.contains(ink.box),
                  qPrintable(QStringLiteral("ink %1,%2 %3x%4 leaves the client area %5,%6 %7x%8")
                                 .arg(ink.box.x())

@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "velkaro/core/calculation.h"
+#include "velkaro/core/number_text.h"
+#include "velkaro/core/planner.h"
+
+namespace {
+
+using velkaro::CalculateSpeed;
+using velkaro::CalculationState;
+using velkaro::Plan;
+using velkaro::PlanFields;
+using velkaro::PlanOutcome;
+using velkaro::PlanQuantity;
+using velkaro::PlanRequest;
+using velkaro::SpeedFields;
+using velkaro::SpeedUnit;
+
+constexpr std::array<PlanQuantity, 4> kSolvedBackwards = {
+    PlanQuantity::Pitch, PlanQuantity::GearRatio, PlanQuantity::EngineRpm, PlanQuantity::Slip};
+
+PlanOutcome Solve(PlanQuantity unknown, PlanFields fields, SpeedUnit unit, bool cupped, char separator = ',',
+                  bool withPitchTable = true)
+{
+    PlanRequest request;
+    request.withPitchTable = withPitchTable;
+    request.solveFor = unknown;
+    request.fields = std::move(fields);
+    request.unit = unit;
+    request.cupped = cupped;
+    request.separator = separator;
+    return Plan(request);
+}
+
+std::string Caption(const velkaro::SpeedCaptions& captions, SpeedUnit unit)
+{
+    return unit == SpeedUnit::Kmh ? captions.kmh : unit == SpeedUnit::Mph ? captions.mph : captions.knots;
+}
+
+// The example rows of "Calculate new", with the fields as that command
+// leaves them (its defaults for 0 already in place), in each unit: the speed
+// it shows, and the four others solved back from that speed, as shown.
+struct ExampleCase {
+    const char* name;
+    SpeedFields given;
+    bool cupped;
+    SpeedUnit unit;
+    const char* speed;
+    std::array<const char*, 4> solvedBack;  // pitch, gear ratio, RPM, slip
+};
+
+std::ostream& operator<<(std::ostream& os, const ExampleCase& c) { return os << c.name; }
+
+class PlannerExampleTest : public testing::TestWithParam<ExampleCase> {};
+
+TEST_P(PlannerExampleTest, SpeedAsCalculateNewAndBackAgain)
+{
+    const ExampleCase& c = GetParam();
+    const auto& g = c.given;
+    const PlanOutcome speed =
+        Solve(PlanQuantity::Speed, {g.pitch, g.gearRatio, g.engineRpm, g.slipPercent, ""}, c.unit, c.cupped);
+    ASSERT_FALSE(speed.problem) << *speed.problem;
+    EXPECT_EQ(speed.solvedText, c.speed);
+
+    for (std::size_t i = 0; i < kSolvedBackwards.size(); ++i) {
+        PlanFields fields{g.pitch, g.gearRatio, g.engineRpm, g.slipPercent, c.speed};
+        const PlanOutcome back = Solve(kSolvedBackwards[i], fields, c.unit, c.cupped);
+        ASSERT_FALSE(back.problem) << velkaro::PlanQuantityName(kSolvedBackwards[i]) << ": " << *back.problem;
+        EXPECT_EQ(back.solvedText, c.solvedBack[i]) << velkaro::PlanQuantityName(kSolvedBackwards[i]);
+    }
+}
+
+constexpr auto kKmh = SpeedUnit::Kmh;
+constexpr auto kMph = SpeedUnit::Mph;
+constexpr auto kKnots = SpeedUnit::Knots;
+
+// The speeds are the captions "Calculate new" shows for these rows; the
+// values solved back were worked out in exact decimal arithmetic and rounded
+// as the planner shows them. A slip of 0 comes back a little below 0 where
+// the speed was rounded up.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerExampleTest,
+    testing::Values(
+        ExampleCase{"Defaults_kmh", {"19", "2", "1000", "0"}, false, kKmh, "14,48", {"19", "2", "1000", "-0,01"}},
+        ExampleCase{"Defaults_mph", {"19", "2", "1000", "0"}, false, kMph, "9", {"19", "2", "1000", "-0,02"}},
+        ExampleCase{"Defaults_knots", {"19", "2", "1000", "0"}, false, kKnots, "7,82", {"19,01", "2", "1000", "-0,03"}},
+        ExampleCase{"Defaults_cupped_kmh", {"19", "2", "1000", "0"}, true, kKmh, "18,68", {"19", "2", "1000", "-0,01"}},
+        ExampleCase{"Defaults_cupped_mph", {"19", "2", "1000", "0"}, true, kMph, "11,61", {"19", "2", "1000", "-0,02"}},
+        ExampleCase{"Defaults_cupped_knots", {"19", "2", "1000", "0"}, true, kKnots, "10,09",
+                    {"19,01", "2", "1001", "-0,06"}},
+        ExampleCase{"Pitch_21_kmh", {"21", "1,87", "5500", "10"}, false, kKmh, "84,72", {"21", "1,87", "5500", "10"}},
+        ExampleCase{"Pitch_21_mph", {"21", "1,87", "5500", "10"}, false, kMph, "52,65", {"21", "1,87", "5500", "10"}},
+        ExampleCase{"Pitch_21_knots", {"21", "1,87", "5500", "10"}, false, kKnots, "45,75",
+                    {"21", "1,87", "5501", "9,99"}},
+        ExampleCase{"Pitch_21_cupped_kmh", {"21", "1,87", "5500", "10"}, true, kKmh, "88,92",
+                    {"21", "1,87", "5500", "10"}},
+        ExampleCase{"Pitch_21_cupped_mph", {"21", "1,87", "5500", "10"}, true, kMph, "55,26",
+                    {"21", "1,87", "5500", "10"}},
+        ExampleCase{"Pitch_21_cupped_knots", {"21", "1,87", "5500", "10"}, true, kKnots, "48,01",
+                    {"21", "1,87", "5500", "10"}},
+        ExampleCase{"Pitch_19_kmh", {"19", "2", "5500", "6"}, false, kKmh, "74,85", {"19", "2", "5500", "6"}},
+        ExampleCase{"Pitch_19_mph", {"19", "2", "5500", "6"}, false, kMph, "46,52", {"19", "2", "5500", "6"}},
+        ExampleCase{"Pitch_19_knots", {"19", "2", "5500", "6"}, false, kKnots, "40,42", {"19", "2", "5500", "5,99"}},
+        ExampleCase{"Pitch_23_kmh", {"23", "1,75", "5800", "8"}, false, kKmh, "106,88", {"23", "1,75", "5800", "8"}},
+        ExampleCase{"Pitch_23_mph", {"23", "1,75", "5800", "8"}, false, kMph, "66,43",
+                    {"23", "1,75", "5800", "7,99"}},
+        ExampleCase{"Pitch_23_knots", {"23", "1,75", "5800", "8"}, false, kKnots, "57,71",
+                    {"23", "1,75", "5800", "8"}}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
+TEST(PlannerWorkedExample, PitchForAHigherRpm)
+{
+    // The speed of 21 inches at 5500 RPM, reached at 5800 RPM.
+    const PlanOutcome outcome = Solve(PlanQuantity::Pitch, {"", "1,87", "5800", "10", "84,72"}, kKmh, false);
+    ASSERT_FALSE(outcome.problem);
+    EXPECT_EQ(outcome.solvedText, "19,91");
+    ASSERT_TRUE(outcome.forCalculator);
+    EXPECT_EQ(*outcome.forCalculator, (SpeedFields{"19,91", "1,87", "5800", "10"}));
+}
+
+// A case where there is nothing to show: the solved field says why in words.
+struct NoSolutionCase {
+    const char* name;
+    PlanQuantity solveFor;
+    PlanFields fields;
+    SpeedUnit unit;
+    bool cupped;
+    const char* problem;
+};
+
+std::ostream& operator<<(std::ostream& os, const NoSolutionCase& c) { return os << c.name; }
+
+class PlannerNoSolutionTest : public testing::TestWithParam<NoSolutionCase> {};
+
+TEST_P(PlannerNoSolutionTest, SaysWhyInWords)
+{
+    const NoSolutionCase& c = GetParam();
+    const PlanOutcome outcome = Solve(c.solveFor, c.fields, c.unit, c.cupped);
+    ASSERT_TRUE(outcome.problem);
+    EXPECT_EQ(*outcome.problem, c.problem);
+    EXPECT_EQ(outcome.solvedText, "no solution");
+    EXPECT_FALSE(outcome.solved);
+    EXPECT_FALSE(outcome.shown);
+    EXPECT_TRUE(outcome.pitchTable.empty());
+    EXPECT_FALSE(outcome.forCalculator);
+}
+
+constexpr auto kPitch = PlanQuantity::Pitch;
+constexpr auto kGear = PlanQuantity::GearRatio;
+constexpr auto kRpm = PlanQuantity::EngineRpm;
+constexpr auto kSlip = PlanQuantity::Slip;
+constexpr auto kSpeed = PlanQuantity::Speed;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerNoSolutionTest,
+    testing::Values(
+        // Only the calculator replaces 0 by a default.
+        NoSolutionCase{"Zeros_are_not_defaults", kSpeed, {"0", "0", "0", "0", ""}, kKmh, false,
+                       "No solution: the gear ratio is 0."},
+        NoSolutionCase{"Zero_gear_ratio_for_pitch", kPitch, {"", "0", "5500", "10", "80"}, kKmh, false,
+                       "No solution: the gear ratio is 0."},
+        NoSolutionCase{"Zero_rpm_for_pitch", kPitch, {"", "1,87", "0", "10", "80"}, kKmh, false,
+                       "No solution: the RPM is 0."},
+        NoSolutionCase{"Zero_rpm_for_gear_ratio", kGear, {"21", "", "0", "10", "80"}, kKmh, false,
+                       "No solution: the RPM is 0."},
+        NoSolutionCase{"Zero_pitch_for_rpm", kRpm, {"0", "1,87", "", "10", "80"}, kKmh, false,
+                       "No solution: the propeller pitch is 0."},
+        NoSolutionCase{"Zero_pitch_for_slip", kSlip, {"0", "1,87", "5500", "", "80"}, kKmh, false,
+                       "No solution: the propeller pitch is 0."},
+        NoSolutionCase{"Slip_of_100_for_speed", kSpeed, {"21", "1,87", "5500", "100", ""}, kKmh, false,
+                       "No solution: the slip must be below 100 %."},
+        NoSolutionCase{"Slip_above_100_for_rpm", kRpm, {"21", "1,87", "", "150", "80"}, kMph, false,
+                       "No solution: the slip must be below 100 %."},
+        NoSolutionCase{"Speed_of_0", kPitch, {"", "1,87", "5500", "10", "0"}, kKnots, false,
+                       "No solution: the speed must be above 0."},
+        NoSolutionCase{"Speed_at_the_cup_bonus", kPitch, {"", "1,87", "5500", "10", "4,2"}, kKmh, true,
+                       "No solution: the speed must be above the cup bonus of 4,2 km/h."},
+        NoSolutionCase{"Speed_below_the_cup_bonus_in_mph", kSlip, {"21", "1,87", "5500", "", "2,6"}, kMph, true,
+                       "No solution: the speed must be above the cup bonus of 4,2 km/h."},
+        NoSolutionCase{"Negative_pitch", kSpeed, {"-21", "1,87", "5500", "10", ""}, kKmh, false,
+                       "Propeller pitch cannot be negative."},
+        NoSolutionCase{"Negative_slip", kSpeed, {"21", "1,87", "5500", "-10", ""}, kKmh, false,
+                       "Slip cannot be negative."},
+        NoSolutionCase{"Negative_speed", kGear, {"21", "", "5500", "10", "-80"}, kKmh, false,
+                       "Speed cannot be negative."},
+        NoSolutionCase{"Letters_in_gear_ratio", kSpeed, {"21", "abc", "5500", "10", ""}, kKmh, false,
+                       "Gear ratio is not a number."},
+        NoSolutionCase{"Point_under_german_settings", kPitch, {"", "1.87", "5500", "10", "80"}, kKmh, false,
+                       "Gear ratio is not a number."},
+        NoSolutionCase{"Empty_speed", kRpm, {"21", "1,87", "", "10", ""}, kKmh, false, "Speed is not a number."},
+        NoSolutionCase{"First_bad_field_named", kSlip, {"x", "y", "5500", "", "80"}, kKmh, false,
+                       "Propeller pitch is not a number."},
+        NoSolutionCase{"Speed_too_large_to_round", kSpeed, {"1E300", "2", "1000", "0", ""}, kKmh, false,
+                       "No solution: the numbers are out of range."},
+        NoSolutionCase{"Knots_beyond_double_range", kPitch, {"", "2", "1000", "0", "1E308"}, kKnots, false,
+                       "No solution: the numbers are out of range."},
+        NoSolutionCase{"Tiny_rpm_overflows", kPitch, {"", "2", "1E-300", "0", "1E10"}, kKmh, false,
+                       "No solution: the numbers are out of range."}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
+TEST(PlannerZero, ZeroPitchOrRpmGivesNoSpeedButTheBonus)
+{
+    EXPECT_EQ(Solve(kSpeed, {"0", "1,87", "5500", "10", ""}, kKmh, false).solvedText, "0");
+    EXPECT_EQ(Solve(kSpeed, {"21", "1,87", "0", "10", ""}, kKmh, true).solvedText, "4,2");
+    EXPECT_EQ(Solve(kSpeed, {"21", "1,87", "0", "10", ""}, kKnots, true).solvedText, "2,27");
+}
+
+TEST(PlannerSeparator, EnglishSettings)
+{
+    const PlanOutcome outcome = Solve(kGear, {"21", "", "5500", "10", "84.72"}, kKmh, false, '.');
+    EXPECT_EQ(outcome.solvedText, "1.87");
+    EXPECT_EQ(Solve(kSpeed, {"21", "1,87", "5500", "10", ""}, kKmh, false, '.').problem,
+              std::string("Gear ratio is not a number."));
+}
+
+// The worked example's table: 21 inches at 5500 RPM, 1,87, 10 % slip.
+TEST(PlannerPitchTable, AroundTwentyOneInches)
+{
+    PlanRequest request;
+    request.solveFor = kSpeed;
+    request.fields = {"21", "1,87", "5500", "10", ""};
+    request.rpmRangeFrom = "5000";
+    request.rpmRangeTo = "5800";
+    request.separator = ',';
+    const PlanOutcome outcome = Plan(request);
+    ASSERT_EQ(outcome.solvedText, "84,72");
+    struct Row {
+        const char* pitch;
+        const char* rpm;    // at 84,72 km/h and 10 % slip
+        const char* speed;  // at 5500 RPM and 10 % slip
+        bool inRange;
+    };
+    // Worked out in exact decimal arithmetic.
+    const Row expected[] = {{"18", "6417", "72,61", false},
+                            {"19", "6079", "76,65", false},
+                            {"20", "5775", "80,68", true},
+                            {"21", "5500", "84,72", true},
+                            {"22", "5250", "88,75", true},
+                            {"23", "5022", "92,78", true},
+                            {"24", "4813", "96,82", false}};
+    ASSERT_EQ(outcome.pitchTable.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& row = outcome.pitchTable[i];
+        EXPECT_EQ(row.inchesChanged, static_cast<int>(i) - 3);
+        EXPECT_EQ(row.pitch, expected[i].pitch);
+        EXPECT_EQ(row.engineRpm, expected[i].rpm) << row.pitch;
+        EXPECT_EQ(row.speed, expected[i].speed) << row.pitch;
+        EXPECT_EQ(row.inRpmRange, expected[i].inRange) << row.pitch;
+    }
+    EXPECT_FALSE(outcome.rangeProblem);
+}
+
+struct RangeCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    int marked;  // rows inside the range
+    bool problem;
+};
+
+std::ostream& operator<<(std::ostream& os, const RangeCase& c) { return os << c.name; }
+
+class PlannerRangeTest : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(PlannerRangeTest, MarksThePitchesInside)
+{
+    const RangeCase& c = GetParam();
+    PlanRequest request;
+    request.fields = {"21", "1,87", "5500", "10", ""};
+    request.rpmRangeFrom = c.from;
+    request.rpmRangeTo = c.to;
+    request.separator = ',';
+    const PlanOutcome outcome = Plan(request);
+    ASSERT_EQ(outcome.pitchTable.size(), 7U);
+    EXPECT_EQ(std::count_if(outcome.pitchTable.begin(),
+                            outcome.pitchTable.end(),
+                            [](const velkaro::PitchRow& row) { return row.inRpmRange; }),
+              c.marked);
+    EXPECT_EQ(outcome.rangeProblem.has_value(), c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlannerRangeTest,
+                         testing::Values(RangeCase{"None", "", " ", 0, false},
+                                         RangeCase{"Ends_count_as_inside", "5250", "5500", 2, false},
+                                         RangeCase{"Reversed_is_the_same", "5800", "5000", 4, false},
+                                         RangeCase{"One_end_missing", "5000", "", 0, true},
+                                         RangeCase{"Not_a_number", "5000", "6000 rpm", 0, true}),
+                         velkaro::testing_support::CaseName());
+
+TEST(PlannerPitchTable, NoRowAtOrBelowZeroInches)
+{
+    const PlanOutcome outcome = Solve(kSpeed, {"2", "2", "5000", "10", ""}, kKmh, false);
+    ASSERT_EQ(outcome.pitchTable.size(), 7U);
+    // 2 - 3 and 2 - 2 inches are no pitch.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(outcome.pitchTable[i].pitch, "");
+        EXPECT_EQ(outcome.pitchTable[i].engineRpm, "-");
+        EXPECT_EQ(outcome.pitchTable[i].speed, "-");
+    }
+    EXPECT_EQ(outcome.pitchTable[2].pitch, "1");
+    EXPECT_EQ(outcome.pitchTable[3].pitch, "2");
+}
+
+struct StartCase {
+    const char* name;
+    SpeedFields calculator;
+    const char* measured;
+    PlanFields taken;
+    bool measuredTaken;
+};
+
+std::ostream& operator<<(std::ostream& os, const StartCase& c) { return os << c.name; }
+
+class PlannerStartTest : public testing::TestWithParam<StartCase> {};
+
+TEST_P(PlannerStartTest, TakesTheCalculatorsFields)
+{
+    const StartCase& c = GetParam();
+    const velkaro::PlanStart start = velkaro::PlanFromCalculator(c.calculator, c.measured, ',');
+    EXPECT_EQ(start.fields.pitch, c.taken.pitch);
+    EXPECT_EQ(start.fields.gearRatio, c.taken.gearRatio);
+    EXPECT_EQ(start.fields.engineRpm, c.taken.engineRpm);
+    EXPECT_EQ(start.fields.slipPercent, c.taken.slipPercent);
+    EXPECT_EQ(start.fields.speed, c.taken.speed);
+    EXPECT_EQ(start.measuredSpeedTaken, c.measuredTaken);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerStartTest,
+    testing::Values(
+        StartCase{"As_typed", {"21", "1,87", "5500", "10"}, "0", {"21", "1,87", "5500", "10", ""}, false},
+        StartCase{"Read_by_the_number_rules", {" 21 ", "1,870", "+5500", "1E1"}, "80,50",
+                  {"21", "1,87", "5500", "10", "80,5"}, true},
+        StartCase{"Zeros_stay_zeros", {"0", "0", "0", "0"}, ",", {"0", "0", "0", "0", ""}, false},
+        StartCase{"Unreadable_kept_for_the_planner_to_name", {"abc", "1.87", "5500", ""}, "fast",
+                  {"abc", "1.87", "5500", "", ""}, false}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
+// Random inputs as a user types them, solved back from the speed "Calculate
+// new" shows for them.
+//
+// The error bound, derived. Let v be the exact speed with slip in km/h that
+// the stored inputs give, v = 2.54 x 60 / 100000 x p x r / g x (100 - s) / 100,
+// and T = v x 100 / (100 - s) the speed without slip.
+//  - "Calculate new" rounds v to hundredths: its km/h is v + e1, |e1| <= 0.005;
+//    the cup bonus is added after that and taken off again exactly.
+//  - In mph it rounds k / 1.609 to hundredths once more; read back as km/h,
+//    x 1.609, that adds e2 x 1.609, |e2| <= 0.005. Knots alike with 1.852.
+//    So the planner solves from a slip speed v' with |v' - v| <= E, where
+//    E = 0.005 for km/h, 0.005 x (1 + 1.609) for mph, 0.005 x (1 + 1.852)
+//    for knots.
+//  - Through the relation, exactly: p' = p v'/v, r' = r v'/v, g' = g v/v',
+//    s' = 100 (1 - v'/T). Hence
+//      |p' - p| <= p E / v,   |r' - r| <= r E / v,
+//      |g' - g| <= g E / (v - E),   |s' - s| <= (100 - s) E / v.
+//  - Floating point adds to that: each step of the program stores a double
+//    (relative error at most u = 2^-53; the extended steps less). Up to 16
+//    stores lie between the inputs and v' (the speed steps, the bonus on and
+//    off, the unit there and back), and the reference v below is itself a
+//    chain of under 16 operations: E grows by 32 u (v + 4.2). Solving back
+//    takes under 16 further roundings of the result: a relative 16 u of it
+//    (of 100 for the slip, a ratio scaled by 100).
+// The floating-point terms are about 1e-14 of the rounding term (E / v is at
+// least 0.005 / 150 here), so they cannot hide a fault; and the test also
+// checks that the rounding term is reached, so the bound is not loose.
+struct RoundTrip {
+    double worstRatio = 0;  // largest error / rounding term
+    std::int64_t count = 0;
+};
+
+TEST(PlannerRoundTrip, HundredThousandRandomInputsWithinTheRoundingBound)
+{
+    constexpr int kCases = 100000;
+    constexpr double kU = 0x1p-53;
+    std::mt19937_64 random(23);
+    const auto uniform = [&random](std::int64_t lo, std::int64_t hi) {
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
+    };
+    // [quantity][unit]
+    RoundTrip stats[4][3];
+    std::int64_t tableRowsChecked = 0;
+
+    for (int i = 0; i < kCases; ++i) {
+        // Pitch to hundredths of an inch, gear ratios to thousandths, whole
+        // RPM, slip to hundredths with every tenth exactly 0.
+        const double p = static_cast<double>(uniform(800, 3200)) / 100;
+        const double g = static_cast<double>(uniform(1200, 3200)) / 1000;
+        const double r = static_cast<double>(uniform(2000, 7500));
+        const double s = uniform(0, 9) == 0 ? 0.0 : static_cast<double>(uniform(0, 5000)) / 100;
+        const bool cupped = uniform(0, 1) == 1;
+        const auto unit = static_cast<SpeedUnit>(uniform(0, 2));
+        const SpeedFields typed{velkaro::WriteNumber(p, ','),
+                                velkaro::WriteNumber(g, ','),
+                                velkaro::WriteNumber(r, ','),
+                                velkaro::WriteNumber(s, ',')};
+
+        CalculationState state;
+        const auto calculated = CalculateSpeed(state, typed, cupped, ',');
+        ASSERT_TRUE(calculated.captions);
+        const std::string speed = Caption(*calculated.captions, unit);
+
+        // The speed: exactly the caption, and its table's speed column
+        // exactly the captions of the rows' pitches.
+        PlanRequest request;
+        request.fields = {typed.pitch, typed.gearRatio, typed.engineRpm, typed.slipPercent, ""};
+        request.unit = unit;
+        request.cupped = cupped;
+        request.separator = ',';
+        request.withPitchTable = i % 10 == 0;
+        const PlanOutcome forward = Plan(request);
+        ASSERT_EQ(forward.solvedText, speed) << typed.pitch << " " << typed.gearRatio << " " << typed.engineRpm;
+        for (const auto& row : forward.pitchTable) {
+            CalculationState rowState;
+            const auto rowCaptions =
+                CalculateSpeed(rowState, {row.pitch, typed.gearRatio, typed.engineRpm, typed.slipPercent}, cupped, ',');
+            ASSERT_EQ(row.speed, Caption(*rowCaptions.captions, unit)) << row.pitch;
+            ++tableRowsChecked;
+        }
+
+        const long double exact =
+            2.54L * 60 / 100000 * static_cast<long double>(p) * r / g * (100 - static_cast<long double>(s)) / 100;
+        const double v = static_cast<double>(exact);
+        const double factor = unit == kKmh ? 0 : unit == kMph ? 1.609 : 1.852;
+        const double e = 0.005 * (1 + factor);
+        const double eFloat = 32 * kU * (v + 4.2);
+        const double inputs[4] = {p, g, r, s};
+        const double roundingTerm[4] = {p * e / v, g * e / (v - e), r * e / v, (100 - s) * e / v};
+        const double floatTerm[4] = {p * eFloat / v + 16 * kU * p,
+                                     g * eFloat / (v - e - eFloat) + 16 * kU * g,
+                                     r * eFloat / v + 16 * kU * r,
+                                     (100 - s) * eFloat / v + 16 * kU * 100};
+
+        for (std::size_t q = 0; q < kSolvedBackwards.size(); ++q) {
+            PlanFields fields{typed.pitch, typed.gearRatio, typed.engineRpm, typed.slipPercent, speed};
+            const PlanOutcome back = Solve(kSolvedBackwards[q], fields, unit, cupped, ',', false);
+            ASSERT_TRUE(back.solved) << velkaro::PlanQuantityName(kSolvedBackwards[q]) << " " << *back.problem;
+            const double error = std::abs(*back.solved - inputs[q]);
+            ASSERT_LE(error, roundingTerm[q] + floatTerm[q])
+                << velkaro::PlanQuantityName(kSolvedBackwards[q]) << " from " << typed.pitch << " " << typed.gearRatio
+                << " " << typed.engineRpm << " " << typed.slipPercent << " speed " << speed;
+            RoundTrip& st = stats[q][static_cast<int>(unit)];
+            st.worstRatio = std::max(st.worstRatio, error / roundingTerm[q]);
+            ++st.count;
+        }
+    }
+
+    const char* const unitNames[] = {"km/h", "mph", "knots"};
+    for (std::size_t q = 0; q < kSolvedBackwards.size(); ++q)
+        for (int u = 0; u < 3; ++u) {
+            const RoundTrip& st = stats[q][u];
+            std::cout << velkaro::PlanQuantityName(kSolvedBackwards[q]) << " from " << unitNames[u] << ": " << st.count
+                      << " inputs, worst error " << st.worstRatio << " of the rounding bound\n";
+            // The bound is reached, so it is not wider than the rounding allows.
+            EXPECT_GT(st.worstRatio, 0.9) << velkaro::PlanQuantityName(kSolvedBackwards[q]) << " " << unitNames[u];
+        }
+    std::cout << tableRowsChecked << " table rows equal to the captions of Calculate new\n";
+}
+
+}  // namespace

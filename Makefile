@@ -10,7 +10,7 @@ FUZZ_TARGETS := number_text alignment calculation
 SOAK_SEEDS ?= 1 2 3 4
 SOAK_STEPS ?= 5000
 
-.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user lint cross-test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
+.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user lint cross-test windows-test-core test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
 
 # Each target installs what it needs and no more: `make run` on a fresh
 # machine does not wait for the cross compilers.
@@ -56,6 +56,17 @@ test-ordinary-user: build
 cross-test: deps
 	$(foreach a,arm64 armhf,cmake --preset cross-$(a) && cmake --build --preset cross-$(a) -j $(JOBS) && \
 	  ctest --preset cross-$(a) -j $(JOBS) &&) true
+
+# The windowless libraries and their tests built for Windows x86-64 with
+# MinGW-w64 and run under Wine, each test executable whole as one ctest
+# entry. GMP and MPFR come from scripts/build-windows-deps core: built once
+# into a prefix outside the work tree, then reused.
+windows-test-core:
+	scripts/install-deps windows
+	prefix=$$(scripts/build-windows-deps core | tail -n 1) && \
+	  VELKARO_WINDOWS_PREFIX=$$prefix cmake --preset windows-core && \
+	  cmake --build --preset windows-core -j $(JOBS) && \
+	  ctest --preset windows-core -j $(JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -251,8 +251,8 @@ enum class Fault {
     ReplaceLeavesOldElsewhere,  // 1177
     ReplaceLeavesOldElsewhereAndMoveRefused,
     WriteOfNoBytes,
-    FullDiskInPlace,    // no temporary, and no room to grow
-    WriteFaultInPlace,  // no temporary, and the disk fails half-way
+    FullDiskInPlace,    // no room to grow
+    WriteFaultInPlace,  // the disk fails half-way
 };
 
 struct Stage {
@@ -284,12 +284,10 @@ struct Stage {
             writeFile.emplace(__imp_WriteFile, &WriteNothing);
             break;
         case Fault::FullDiskInPlace:
-            createFile.emplace(__imp_CreateFileW, &RefuseTemporary);
             writeFile.emplace(__imp_WriteFile, &WriteOnFullDisk);
             setFileInformation.emplace(__imp_SetFileInformationByHandle, &GrowOnFullDisk);
             break;
         case Fault::WriteFaultInPlace:
-            createFile.emplace(__imp_CreateFileW, &RefuseTemporary);
             writeFile.emplace(__imp_WriteFile, &FailOneWriteHalfWay);
             break;
         }
@@ -428,6 +426,20 @@ void NewBytesUnderOldAttributes(Workspace& w)
     ExpectOnlyEntries(w, {L"boat.pmd"});
 }
 
+fs::path LinkedOldFile(Workspace& w)
+{
+    const fs::path file = OldFile(w);
+    ::CreateHardLinkW((w / "other-name.pmd").c_str(), file.c_str(), nullptr);
+    return file;
+}
+
+void LinkedOldFileStands(Workspace& w)
+{
+    ExpectOldBytes(w / "boat.pmd");
+    ExpectOldBytes(w / "other-name.pmd");
+    ExpectOnlyEntries(w, {L"boat.pmd", L"other-name.pmd"});
+}
+
 fs::path HiddenOldFile(Workspace& w) { return OldFile(w, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE); }
 
 // clang-format off
@@ -526,14 +538,14 @@ const SaveCase kSaveCases[] = {
      Fault::ReplaceLeavesOldElsewhereAndMoveRefused, "Access is denied", OldFileStands},
     {"Write_of_no_bytes_is_a_disk_error", [](Workspace& w) { return OldFile(w); }, Fault::WriteOfNoBytes,
      "The disk reported an error", OldFileStands},
-    {"Full_disk_in_place_changes_no_byte", [](Workspace& w) { return OldFile(w); }, Fault::FullDiskInPlace,
-     "The disk is full",
+    // A file with a second name is written in place.
+    {"Full_disk_in_place_changes_no_byte", LinkedOldFile, Fault::FullDiskInPlace, "The disk is full",
      [](Workspace& w) {
-         OldFileStands(w);
+         LinkedOldFileStands(w);
          EXPECT_EQ(g_seen.writesToTheFile, 0) << "the space must be reserved before the first byte changes";
      }},
-    {"Write_fault_in_place_puts_old_bytes_and_size_back", [](Workspace& w) { return OldFile(w); },
-     Fault::WriteFaultInPlace, "The disk reported an error", OldFileStands},
+    {"Write_fault_in_place_puts_old_bytes_and_size_back", LinkedOldFile, Fault::WriteFaultInPlace,
+     "The disk reported an error", LinkedOldFileStands},
 };
 // clang-format on
 

@@ -28,6 +28,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian's wine64 package puts its loader beside Wine's libraries, not on PATH.
-find_program(VELKARO_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_WINE64})
+# Debian keeps wine64 out of PATH (its `wine` picks it for 64-bit programs).
+find_program(VELKARO_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine)
+if(VELKARO_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_WINE64})
+endif()

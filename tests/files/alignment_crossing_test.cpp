@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -60,8 +62,12 @@ class CrossingTest : public testing::TestWithParam<CrossingCase> {
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path() / (std::string("velkaro-crossing-") + GetParam().name);
-        fs::remove_all(m_folder);
+        // Its own folder: ctest runs the cases side by side, and other
+        // builds on the machine may run the same ones.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_folder =
+            fs::temp_directory_path() / ("velkaro-crossing-" + name + "-" + std::to_string(std::random_device()()));
         fs::create_directories(m_folder);
     }
     void TearDown() override

@@ -10,7 +10,7 @@ FUZZ_TARGETS := number_text alignment calculation
 SOAK_SEEDS ?= 1 2 3 4
 SOAK_STEPS ?= 5000
 
-.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user lint cross-test test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check clean
+.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user lint cross-test windows-test-core test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check windows-deps windows windows-test windows-installer windows-check clean
 
 # Each target installs what it needs and no more: `make run` on a fresh
 # machine does not wait for the cross compilers.
@@ -57,6 +57,17 @@ cross-test: deps
 	$(foreach a,arm64 armhf,cmake --preset cross-$(a) && cmake --build --preset cross-$(a) -j $(JOBS) && \
 	  ctest --preset cross-$(a) -j $(JOBS) &&) true
 
+# The windowless libraries and their tests built for Windows x86-64 with
+# MinGW-w64 and run under Wine, each test executable whole as one ctest
+# entry. GMP and MPFR come from scripts/build-windows-deps core: built once
+# into a prefix outside the work tree, then reused.
+windows-test-core:
+	scripts/install-deps windows
+	prefix=$$(scripts/build-windows-deps core | tail -n 1) && \
+	  VELKARO_WINDOWS_PREFIX=$$prefix cmake --preset windows-core && \
+	  cmake --build --preset windows-core -j $(JOBS) && \
+	  ctest --preset windows-core -j $(JOBS)
+
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	cmake --preset asan
@@ -99,5 +110,32 @@ package: build
 package-check: package
 	tests/package/check-package.sh $(BUILD_DIR)
 
+# Windows x86-64, cross built with MinGW-w64 against libraries built from
+# Debian's sources by scripts/build-windows-deps (in a prefix outside the work
+# tree, reused until its recipe changes), run under Wine. README, Platforms.
+windows-deps:
+	scripts/install-deps windows
+
+# velkaro.exe with its DLLs and plugins beside it, in build-windows/velkaro/.
+WINDOWS_CONFIGURE = prefix=$$(scripts/build-windows-deps all) && \
+  VELKARO_WINDOWS_PREFIX=$$prefix cmake --preset windows >/dev/null
+windows: windows-deps
+	$(WINDOWS_CONFIGURE) && cmake --build --preset windows -j $(JOBS) --target velkaro_windows_bundle
+
+# The window tests under Wine, on Qt's offscreen platform.
+windows-test: windows-deps
+	$(WINDOWS_CONFIGURE) && cmake --build --preset windows -j $(JOBS)
+	ctest --preset windows -j $(JOBS) -L window
+
+# build-windows/velkaro-<version>-setup.exe and -windows-x64.zip.
+windows-installer: windows
+	cmake --build --preset windows --target velkaro_windows_installer
+
+# Before resolving a change to ui/, app/, data/ or the build (CONTRIBUTING):
+# the window tests under Wine, then the installer installed silently, the
+# installed program started from its Start menu entry, and uninstalled.
+windows-check: windows-test windows-installer
+	tests/windows/check-installer.sh build-windows
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-arm64 build-armhf build-lint
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-arm64 build-armhf build-lint build-windows build-windows-core

@@ -1,6 +1,7 @@
 #include "look.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
@@ -28,6 +29,11 @@ const char* const kStandIn = "Liberation Sans";
 
 void InstallFontSubstitutes()
 {
+#ifdef VELKARO_BUNDLED_FONTS
+    // Where the system has no stand-in (Windows), the program's own copy.
+    for (const char* face : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+#endif
     QFont::insertSubstitution(QStringLiteral("Arial"), QString::fromLatin1(kStandIn));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QString::fromLatin1(kStandIn));
 }

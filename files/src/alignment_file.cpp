@@ -94,6 +94,10 @@ std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path,
     std::string reason = ReasonText(*problem);
     if (problem->maybeIncomplete)
         reason += "; the file may now be incomplete";
+    if (!problem->oldKeptAs.empty())
+        reason += "; the old contents are kept in " + DisplayName(problem->oldKeptAs);
+    if (!problem->newKeptAs.empty())
+        reason += "; the new contents are kept in " + DisplayName(problem->newKeptAs);
     return CannotCreate(path, reason);
 }
 

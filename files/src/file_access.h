@@ -40,6 +40,10 @@ struct Problem {
     Reason reason = Reason::Other;
     int code = 0;                  // the system's error number, shown for Reason::Other
     bool maybeIncomplete = false;  // a rewrite in place failed and the old bytes could not be put back
+    // A replace stopped half-way and neither copy could be put back under
+    // the file's name: where the old and the new bytes are kept instead.
+    std::filesystem::path oldKeptAs{};
+    std::filesystem::path newKeptAs{};
 };
 
 // Puts `bytes` into the file `path` names, as WriteAlignmentFile describes.

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -16,7 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An in-place rewrite keeps the old bytes to put back if it fails; an old
+// file beyond this is not a plausible alignment and is not held in memory.
 constexpr std::size_t kLargestKeptForRestore = 16u << 20;
+
+// What a replacement takes over from the file it replaces. Windows'
+// ReplaceFileW carries them itself, but the temporary gets them first, so a
+// save never shows the file with other attributes, whichever way it ends.
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                     FILE_ATTRIBUTE_TEMPORARY;
 
 class Handle {
 public:
@@ -84,7 +95,10 @@ Problem FromLastError(DWORD error, Reason whenMissing)
     }
 }
 
-Problem SaveProblem() { return FromLastError(::GetLastError(), Reason::FolderMissing); }
+Problem SaveProblem(DWORD error) { return FromLastError(error, Reason::FolderMissing); }
+Problem SaveProblem() { return SaveProblem(::GetLastError()); }
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
@@ -94,11 +108,26 @@ bool WriteAll(HANDLE file, std::string_view bytes)
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr))
             return false;
+        if (written == 0) {
+            // Success without a byte written leaves the last error as an
+            // earlier call set it; the disk is what failed.
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
         bytes.remove_prefix(written);
     }
     return true;
+}
+
+// Sets the file's end: reserves the space when it grows, cuts it off when
+// it shrinks.
+bool SetSize(HANDLE file, std::uint64_t size)
+{
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
 }
 
 bool ReadUpTo(HANDLE file, std::size_t limit, std::string& out)
@@ -126,50 +155,188 @@ std::wstring TemporaryName(const fs::path& folder)
     return (folder / name).wstring();
 }
 
-// Writes a new file beside the target; true and its name when complete.
-bool WriteTemporary(const fs::path& folder, std::string_view bytes, std::wstring& temporary, Problem& problem)
+enum class Temporary { Written, NotCreated, NotWritten };
+
+// Writes a new file beside the target, with plain attributes: it becomes a
+// new file as it is, or takes the old file's attributes before it replaces it.
+Temporary WriteTemporary(const fs::path& folder, std::string_view bytes, std::wstring& temporary, Problem& problem)
 {
     Handle out;
     for (int tries = 0; tries < 100 && !out.valid(); ++tries) {
         temporary = TemporaryName(folder);
-        out = Handle(::CreateFileW(temporary.c_str(),
-                                   GENERIC_WRITE,
-                                   0,
-                                   nullptr,
-                                   CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN,
-                                   nullptr));
+        out = Handle(
+            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
     if (!out.valid()) {
         problem = SaveProblem();
-        return false;
+        return Temporary::NotCreated;
     }
     if (!WriteAll(out.get(), bytes) || !::FlushFileBuffers(out.get())) {
         problem = SaveProblem();
         out.reset();
         ::DeleteFileW(temporary.c_str());
-        return false;
+        return Temporary::NotWritten;
     }
-    out.reset();
-    return true;
+    return Temporary::Written;
 }
 
+// Rewrites the file itself. The space is reserved before the first byte
+// changes; if writing still fails, the old bytes and size are put back.
 std::optional<Problem> RewriteInPlace(HANDLE file, std::string_view bytes)
 {
-    std::optional<std::string> old;
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file, &size) && static_cast<std::size_t>(size.QuadPart) <= kLargestKeptForRestore) {
+    if (!::GetFileSizeEx(file, &size))
+        return SaveProblem();
+    const auto oldSize = static_cast<std::uint64_t>(size.QuadPart);
+    std::optional<std::string> old;
+    if (oldSize <= kLargestKeptForRestore) {
         std::string kept;
-        if (ReadUpTo(file, static_cast<std::size_t>(size.QuadPart), kept))
+        if (ReadUpTo(file, static_cast<std::size_t>(oldSize), kept) && kept.size() == oldSize)
             old = std::move(kept);
     }
-    if (WriteAll(file, bytes) && ::SetEndOfFile(file) && ::FlushFileBuffers(file))
+    if (bytes.size() > oldSize && !SetSize(file, bytes.size()))
+        return SaveProblem();  // nothing has changed yet
+    if (WriteAll(file, bytes) && SetSize(file, bytes.size()) && ::FlushFileBuffers(file))
         return std::nullopt;
     Problem problem = SaveProblem();
-    problem.maybeIncomplete = !(old && WriteAll(file, *old) && ::SetEndOfFile(file) && ::FlushFileBuffers(file));
+    problem.maybeIncomplete = !(old && WriteAll(file, *old) && SetSize(file, oldSize) && ::FlushFileBuffers(file));
     return problem;
+}
+
+enum class Route { Done, InPlace };
+
+struct Attempt {
+    Route route = Route::Done;
+    std::optional<Problem> problem;
+};
+
+// ReplaceFileW failed; what lies where depends on how far it got. The old
+// file's name still there: nothing was replaced (the file is in use, say),
+// and the caller may write in place. The name gone (ERROR_UNABLE_TO_MOVE_
+// REPLACEMENT and _2): the old file lies under the backup name and the
+// temporary holds the new bytes; the temporary is moved into place, or else
+// the old file goes back. Nothing is deleted that is the only copy of either.
+Attempt AfterFailedReplace(const fs::path& path, const std::wstring& temporary, const std::wstring& backup, DWORD error)
+{
+    if (Exists(path.wstring())) {
+        if (!Exists(temporary) && Exists(backup)) {
+            // The replacement went through after all.
+            ::DeleteFileW(backup.c_str());
+            return {};
+        }
+        ::DeleteFileW(temporary.c_str());
+        return {Route::InPlace, SaveProblem(error)};
+    }
+    Problem problem = SaveProblem(error);
+    if (Exists(temporary)) {
+        if (::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            ::DeleteFileW(backup.c_str());
+            return {};
+        }
+        problem = SaveProblem();
+    }
+    if (Exists(backup) && ::MoveFileExW(backup.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(temporary.c_str());
+        return {Route::Done, problem};
+    }
+    if (Exists(backup))
+        problem.oldKeptAs = backup;
+    if (Exists(temporary))
+        problem.newKeptAs = temporary;
+    return {Route::Done, problem};
+}
+
+// Writes a temporary beside the file and puts it in the file's place.
+// Falls back (Route::InPlace) where no temporary can be made or given the
+// file's attributes, or the replace left the old file where it was.
+Attempt ReplaceByTemporary(const fs::path& path, const fs::path& folder, DWORD attributes, std::string_view bytes)
+{
+    std::wstring temporary;
+    Problem problem;
+    switch (WriteTemporary(folder, bytes, temporary, problem)) {
+    case Temporary::Written:
+        break;
+    case Temporary::NotCreated:
+        return {Route::InPlace, problem};
+    case Temporary::NotWritten:
+        return {Route::Done, problem};
+    }
+    const DWORD carried = attributes & kCarriedAttributes;
+    if (!::SetFileAttributesW(temporary.c_str(), carried != 0 ? carried : FILE_ATTRIBUTE_NORMAL)) {
+        problem = SaveProblem();
+        ::DeleteFileW(temporary.c_str());
+        return {Route::InPlace, problem};
+    }
+    // With a backup name of its own, a replace that stops half-way leaves
+    // the old file under a name known here. ReplaceFileW keeps the old
+    // file's security and streams.
+    const std::wstring backup = TemporaryName(folder);
+    if (::ReplaceFileW(
+            path.c_str(), temporary.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        ::DeleteFileW(backup.c_str());
+        return {};
+    }
+    return AfterFailedReplace(path, temporary, backup, ::GetLastError());
+}
+
+std::optional<Problem> SaveNewFile(const fs::path& path, const fs::path& folder, std::string_view bytes)
+{
+    std::wstring temporary;
+    Problem problem;
+    if (WriteTemporary(folder, bytes, temporary, problem) != Temporary::Written)
+        return problem;
+    if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        problem = SaveProblem();
+        ::DeleteFileW(temporary.c_str());
+        return problem;
+    }
+    return std::nullopt;
+}
+
+// A symbolic link is saved through, in place, and stays a link; a link
+// whose target is missing creates it, as on POSIX.
+std::optional<Problem> SaveThroughLink(const fs::path& path, std::string_view bytes)
+{
+    DWORD disposition = OPEN_EXISTING;
+    {
+        // What the link leads to, looked at through it.
+        const Handle target(::CreateFileW(path.c_str(),
+                                          FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr,
+                                          OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!target.valid()) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND)
+                return SaveProblem(error);
+            disposition = CREATE_NEW;
+        } else if (!::GetFileInformationByHandle(target.get(), &info)) {
+            return SaveProblem();
+        } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            return Problem{Reason::NotRegularFile};
+        } else if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+            return Problem{Reason::WriteProtected};
+        }
+    }
+    const Handle file(::CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return SaveProblem();
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return Problem{Reason::NotRegularFile};
+    return RewriteInPlace(file.get(), bytes);
+}
+
+Handle OpenForRewrite(const fs::path& path)
+{
+    // Without sharing: no other program may use it while it is saved.
+    return Handle(::CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
@@ -179,50 +346,34 @@ std::optional<Problem> SaveFile(const fs::path& path, std::string_view bytes)
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(L".");
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND)
-            return SaveProblem();
-        std::wstring temporary;
-        Problem problem;
-        if (!WriteTemporary(folder, bytes, temporary, problem))
-            return problem;
-        if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            problem = SaveProblem();
-            ::DeleteFileW(temporary.c_str());
-            return problem;
-        }
-        return std::nullopt;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            return SaveProblem(error);
+        return SaveNewFile(path, folder, bytes);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return Problem{Reason::NotRegularFile};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return SaveThroughLink(path, bytes);
     if (attributes & FILE_ATTRIBUTE_READONLY)
         return Problem{Reason::WriteProtected};
 
-    // Opened without sharing: no other program may use it while it is saved.
-    Handle file(::CreateFileW(
-        path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file = OpenForRewrite(path);
     if (!file.valid())
         return SaveProblem();
     if (::GetFileType(file.get()) != FILE_TYPE_DISK)
         return Problem{Reason::NotRegularFile};
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool oneName = ::GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks == 1;
-    // A link is saved through; a file with more than one name in place.
-    if (!oneName || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return RewriteInPlace(file.get(), bytes);
-
-    file.reset();
-    std::wstring temporary;
-    Problem problem;
-    if (!WriteTemporary(folder, bytes, temporary, problem))
-        return problem;
-    // ReplaceFile keeps the old file's attributes, security and streams.
-    if (::ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return std::nullopt;
-    ::DeleteFileW(temporary.c_str());
-    file = Handle(::CreateFileW(
-        path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        return SaveProblem();
+    // More than one name: a replace would leave the others with the old bytes.
+    if (::GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks == 1) {
+        file.reset();
+        const Attempt attempt = ReplaceByTemporary(path, folder, attributes, bytes);
+        if (attempt.route == Route::Done)
+            return attempt.problem;
+        file = OpenForRewrite(path);
+        if (!file.valid())
+            return SaveProblem();
+    }
     return RewriteInPlace(file.get(), bytes);
 }
 

@@ -10,7 +10,12 @@
 
 namespace velkaro::testing_support {
 
+// Windows' C library names its locales its own way, and always has this one.
+#ifdef _WIN32
+inline constexpr const char* kGermanNumericLocale = "German_Germany.1252";
+#else
 inline constexpr const char* kGermanNumericLocale = "de_DE.UTF-8";
+#endif
 
 inline bool NumericLocaleAvailable(const char* name)
 {

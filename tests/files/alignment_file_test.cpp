@@ -1,3 +1,7 @@
+// The POSIX side of the file layer; alignment_file_windows_test.cpp holds the
+// same promises with Windows fixtures.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -1116,3 +1120,5 @@ TEST(RoundTrip, LongFieldSavesAndLoadsBackWhole)
 }
 
 }  // namespace
+
+#endif  // _WIN32

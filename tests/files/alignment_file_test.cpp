@@ -109,10 +109,12 @@ uid_t SaverUid(Saver saver) { return saver == Saver::Ordinary && RunningAsRoot()
 gid_t SaverGid(Saver saver) { return saver == Saver::Ordinary && RunningAsRoot() ? kNoGroup : getegid(); }
 
 // Runs `action` as the saver; its result string comes back through a pipe.
-std::string RunAs(Saver saver, const std::function<std::string()>& action, bool ownMountNamespace = false,
+// `inChild` runs it in a child process even when the saver is the test
+// itself: for mounts of its own, or a signal that may end it.
+std::string RunAs(Saver saver, const std::function<std::string()>& action, bool inChild = false,
                   const std::function<bool()>& inChildFirst = {})
 {
-    const bool child = (saver == Saver::Ordinary && RunningAsRoot()) || ownMountNamespace;
+    const bool child = (saver == Saver::Ordinary && RunningAsRoot()) || inChild;
     if (!child)
         return action();
     int channel[2];
@@ -731,32 +733,19 @@ TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
     Workspace w;
     const fs::path file = w / "boat.pmd";
     Put(file, kOldBytes);
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(channel[0]);
-        std::signal(SIGXFSZ, SIG_DFL);
-        velkaro::files::PrepareProcessForSaving();
-        rlimit tight{10, 10};
-        std::string result = "cannot limit";
-        if (::setrlimit(RLIMIT_FSIZE, &tight) == 0) {
+    const std::string result = RunAs(
+        Saver::Me,
+        [&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            velkaro::files::PrepareProcessForSaving();
+            const rlimit tight{10, 10};
+            if (::setrlimit(RLIMIT_FSIZE, &tight) != 0)
+                return std::string("cannot limit");
             const std::optional<FileFailure> failure = WriteAlignmentFile(file, kExample);
-            result = failure ? failure->message : "saved";
-        }
-        ssize_t ignored = ::write(channel[1], result.data(), result.size());
-        static_cast<void>(ignored);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            return failure ? failure->message : std::string("saved");
+        },
+        true);
+    // A child ended by the signal sends nothing back.
     EXPECT_EQ(result, "Cannot create file " + file.string() + ". The file would be too large");
     ExpectOldBytes(file);
     ExpectOnlyEntries(w, {"boat.pmd"});

@@ -23,8 +23,9 @@ file(CONFIGURE OUTPUT ${VELKARO_WINE_RUN} CONTENT [=[#!/bin/sh
 export WINEPATH="@VELKARO_WINE_DLL_PATH@${WINEPATH:+;$WINEPATH}"
 export WINEDEBUG="${WINEDEBUG--all}"
 export WINEPREFIX="${WINEPREFIX:-@CMAKE_BINARY_DIR@/wine}"
-# No .NET or web engine wanted: Wine would offer to download them.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES-mscoree,mshtml=}"
+# No .NET or web engine wanted (Wine would offer to download them), no
+# Linux menu entries in the home folder.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES-mscoree,mshtml=;winemenubuilder.exe=d}"
 # Programs started side by side (ninja, ctest -j) would each create the
 # prefix: the first one does, the others wait.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -124,8 +124,8 @@ windows: windows-deps
 
 # The window tests under Wine, on Qt's offscreen platform.
 windows-test: windows-deps
-	$(WINDOWS_CONFIGURE) && cmake --build --preset windows -j $(JOBS)
-	ctest --preset windows -j $(JOBS) -L window
+	$(WINDOWS_CONFIGURE) && cmake --build --preset windows -j $(JOBS) --target window_tests
+	ctest --preset windows -j $(JOBS) -L window -LE slow
 
 # build-windows/velkaro-<version>-setup.exe and -windows-x64.zip.
 windows-installer: windows

@@ -7,6 +7,13 @@
 
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_WIN
+    // The notes' texts are condensed to fit their boxes by font stretch, which
+    // Windows' GDI font engine ignores (they were cut off); Qt's FreeType
+    // engine draws the program's own fonts with the stretch, as on Linux.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
     QApplication application(argc, argv);
     velkaro::app::SetUpApplication(application);
     velkaro::ui::CreateWindowSet();

@@ -34,6 +34,9 @@ set(VELKARO_WINDOWS_STAGE ${CMAKE_BINARY_DIR}/velkaro)
 add_custom_target(velkaro_windows_bundle
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELKARO_WINDOWS_STAGE}
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${VELKARO_WINDOWS_STAGE} --strip
+  # The copied DLLs carry their symbol tables (the C++ runtime alone 23 MB).
+  COMMAND ${CMAKE_COMMAND} -E chdir ${VELKARO_WINDOWS_STAGE} ${CMAKE_STRIP} --strip-unneeded Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll
+          libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll
   DEPENDS velkaro
   COMMENT "Staging velkaro.exe with its DLLs and plugins in ${VELKARO_WINDOWS_STAGE}"
   VERBATIM)

@@ -23,6 +23,21 @@ file(CONFIGURE OUTPUT ${VELKARO_WINE_RUN} CONTENT [=[#!/bin/sh
 export WINEPATH="@VELKARO_WINE_DLL_PATH@${WINEPATH:+;$WINEPATH}"
 export WINEDEBUG="${WINEDEBUG--all}"
 export WINEPREFIX="${WINEPREFIX:-@CMAKE_BINARY_DIR@/wine}"
+# No .NET or web engine wanted (Wine would offer to download them), no
+# Linux menu entries in the home folder.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES-mscoree,mshtml=;winemenubuilder.exe=d}"
+# Programs started side by side (ninja, ctest -j) would each create the
+# prefix: the first one does, the others wait.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "@CMAKE_CROSSCOMPILING_EMULATOR@" wineboot -i >/dev/null 2>&1
+      wineserver -w
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
 exec "@CMAKE_CROSSCOMPILING_EMULATOR@" "$@"
 ]=] @ONLY)
 file(CHMOD ${VELKARO_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

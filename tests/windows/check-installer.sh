@@ -2,7 +2,8 @@
 # The Windows installer under Wine, in a Wine prefix of its own with German
 # regional settings (decimal comma): silent install (/S), the uninstaller in
 # the apps list, the installed program started from its Start menu entry
-# (its main window must appear), silent uninstall, and nothing left behind
+# (its main window must appear; a calculation is typed in German numbers and
+# the screen is kept as a screenshot if asked for), silent uninstall, and nothing left behind
 # (files, Start menu entry, registry key).
 #   tests/windows/check-installer.sh <windows build folder> [screenshot.png]
 # Needs an X display for the program's window; without one it runs itself
@@ -18,7 +19,9 @@ fi
 setup=$(ls "$build"/velkaro-*-setup.exe)
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine64
-export WINEPREFIX=$build/wine-install WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or web engine, and no Linux menu entries for the Start menu
+# (Wine's winemenubuilder would write them into the home folder).
+export WINEPREFIX=$build/wine-install WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
 
 fail() { echo "check-installer: FAILED: $*" >&2; exit 1; }
@@ -67,6 +70,19 @@ done
 [ -n "$window" ] || fail "the main window did not appear within 60 s"
 sleep 3
 step "main window: $(xdotool getwindowname "$window"), $(xdotool getwindowgeometry "$window" | tr '\n' ' ')"
+# A calculation with German numbers, typed as a user would: the fields in
+# their focus order (RPM, slip, gear ratio, pitch), then Action > Calculate
+# new. Expected on screen: 84,72 / 52,65 / 45,75.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool type --delay 50 5500
+for text in 10 1,87 21; do
+  xdotool key Tab
+  xdotool type --delay 50 "$text"
+done
+xdotool key alt+a
+sleep 0.5
+xdotool key c
+sleep 2
 if [ -n "$screenshot" ]; then
   import -window root "$screenshot"
   step "screenshot: $screenshot"
@@ -90,5 +106,14 @@ wineserver -w
 [ ! -e "$start_menu" ] || fail "the Start menu entry is left behind"
 if "$wine" reg query "$key" >/dev/null 2>&1; then
   fail "the apps list entry is left behind"
+fi
+# Nor anything the program or the installer wrote elsewhere (the registry
+# files are written when Wine's server ends).
+wineserver -k 2>/dev/null || true
+wineserver -w
+leftovers=$(find "$WINEPREFIX/drive_c" -iname '*velkaro*' 2>/dev/null | head -n5)
+[ -z "$leftovers" ] || fail "left behind: $leftovers"
+if grep -qil velkaro "$WINEPREFIX"/*.reg; then
+  fail "the registry still names Velkaro: $(grep -i -B2 velkaro "$WINEPREFIX"/*.reg | head -n 12)"
 fi
 step "passed: installed, started, uninstalled without a trace"

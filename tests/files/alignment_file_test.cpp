@@ -268,6 +268,22 @@ fs::path LinkOwnedBy(const fs::path& at, const fs::path& target, uid_t owner)
     return at;
 }
 
+// In a shared folder, a stranger's link boat.pmd to the saver's notes.txt.
+fs::path PlantLinkToNotes(Workspace& w, Saver s)
+{
+    OwnedFile(w, s, "notes.txt", 0644);
+    return LinkOwnedBy(SharedFolder(w) / "boat.pmd", w / "notes.txt", kStranger);
+}
+
+// In a shared folder, a stranger's boat.pmd that everyone may write.
+fs::path PlantStrangersFile(Workspace& w, Saver)
+{
+    const fs::path file = SharedFolder(w) / "boat.pmd";
+    Put(file, kOldBytes, 0666);
+    ::chown(file.c_str(), kStranger, kStranger);
+    return file;
+}
+
 void ExpectLinkTo(const fs::path& link, const fs::path& target)
 {
     EXPECT_TRUE(fs::is_symlink(link)) << link;
@@ -390,10 +406,7 @@ const SaveCase kSaveCases[] = {
     // Another user's link in a shared folder, leading to the saver's file:
     // following it would overwrite that file with an alignment.
     {"Link_of_another_user_in_a_shared_folder_is_not_followed",
-     [](Workspace& w, Saver s) {
-         OwnedFile(w, s, "notes.txt", 0644);
-         return LinkOwnedBy(SharedFolder(w) / "boat.pmd", w / "notes.txt", kStranger);
-     },
+     PlantLinkToNotes,
      Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder",
      [](Workspace& w, Saver) {
          ExpectOldBytes(w / "notes.txt");
@@ -401,10 +414,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
      }},
     {"Link_of_another_user_in_a_shared_folder_stops_root_too",
-     [](Workspace& w, Saver s) {
-         OwnedFile(w, s, "notes.txt", 0644);
-         return LinkOwnedBy(SharedFolder(w) / "boat.pmd", w / "notes.txt", kStranger);
-     },
+     PlantLinkToNotes,
      Saver::Me, true, "It is a link that belongs to another user in a shared folder",
      [](Workspace& w, Saver) {
          ExpectOldBytes(w / "notes.txt");
@@ -455,12 +465,7 @@ const SaveCase kSaveCases[] = {
     // Writable by all, but another user's: the save would put the saver's
     // data into a file the other user controls.
     {"File_of_another_user_in_a_shared_folder_is_not_written",
-     [](Workspace& w, Saver) {
-         const fs::path file = SharedFolder(w) / "boat.pmd";
-         Put(file, kOldBytes, 0666);
-         ::chown(file.c_str(), kStranger, kStranger);
-         return file;
-     },
+     PlantStrangersFile,
      Saver::Ordinary, true, "The file belongs to another user in a shared folder",
      [](Workspace& w, Saver) {
          ExpectOldBytes(w / "shared" / "boat.pmd");
@@ -468,12 +473,7 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
      }},
     {"File_of_another_user_in_a_shared_folder_stops_root_too",
-     [](Workspace& w, Saver) {
-         const fs::path file = SharedFolder(w) / "boat.pmd";
-         Put(file, kOldBytes, 0666);
-         ::chown(file.c_str(), kStranger, kStranger);
-         return file;
-     },
+     PlantStrangersFile,
      Saver::Me, true, "The file belongs to another user in a shared folder",
      [](Workspace& w, Saver) { ExpectOldBytes(w / "shared" / "boat.pmd"); }},
     {"File_of_the_folder_owner_in_a_shared_folder_is_written",

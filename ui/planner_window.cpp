@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -69,8 +68,8 @@ const char* const kUnitNames[] = {"km/h", "mph", "knots"};
 constexpr int kTableTop = 464;
 constexpr int kTableRowStep = 20;
 constexpr int kTableCellHeight = 17;
-constexpr int kColumnLeft[TPlannerForm::kTableColumns] = {24, 80, 268, 506};
-constexpr int kColumnWidth[TPlannerForm::kTableColumns] = {52, 184, 234, 170};
+constexpr int kColumnLeft[TPlannerForm::kTableColumns] = {24, 80, 268, 518};
+constexpr int kColumnWidth[TPlannerForm::kTableColumns] = {52, 184, 234, 158};
 constexpr int kFirstCellLabel = 30;
 constexpr int kButtonTop = 630;
 
@@ -232,10 +231,7 @@ void TPlannerForm::build()
 
     for (QWidget*& ring : m_faultRing) {
         ring = new QWidget(client);
-        QPalette red = ring->palette();
-        red.setColor(QPalette::Window, QColor::fromRgb(kFaultRed));
-        ring->setPalette(red);
-        ring->setAutoFillBackground(true);
+        SetFixedColours(ring, kFaultRed, kFaultRed);
         ring->lower();
         ring->hide();
     }

@@ -416,6 +416,45 @@ std::optional<std::string> CuppedSlips(const Values& held, SpeedUnit unit, char 
 // Example values named in the messages, in PlanQuantity's order.
 constexpr const char* kExample[kQuantities] = {"21", "1.87", "5500", "10", "80"};
 
+// The four known values as read; nothing, with the problem in `outcome`,
+// when one does not read or nothing is typed yet.
+std::optional<Values> ReadFields(const PlanRequest& r, PlanOutcome& outcome)
+{
+    const std::array<const std::string*, kQuantities> texts = {
+        &r.fields.pitch, &r.fields.gearRatio, &r.fields.engineRpm, &r.fields.slipPercent, &r.fields.speed};
+    bool nothingTyped = true;
+    for (std::size_t i = 0; i < kQuantities; ++i)
+        if (static_cast<PlanQuantity>(i) != r.solveFor && !Trimmed(*texts[i]).empty())
+            nothingTyped = false;
+    if (nothingTyped) {
+        outcome.nothingTyped = true;
+        outcome.problem = "Type the four values you know; the one chosen under Solve for is worked out as you type.";
+        return std::nullopt;
+    }
+
+    Values values{};
+    for (std::size_t i = 0; i < kQuantities; ++i) {
+        const auto quantity = static_cast<PlanQuantity>(i);
+        if (quantity == r.solveFor)
+            continue;
+        const std::optional<double> value = ReadNumber(*texts[i], r.separator);
+        if (!value) {
+            outcome.problem = FieldProblem(PlanQuantityName(quantity), *texts[i], kExample[i], r.separator);
+            outcome.faultyFields.push_back(static_cast<PlanField>(i));
+            return std::nullopt;
+        }
+        // A negative slip is what a GPS faster than the theory gives; the
+        // others have no meaning below 0.
+        if (*value < 0 && quantity != PlanQuantity::Slip) {
+            outcome.problem = std::string(PlanQuantityName(quantity)) + ": cannot be negative; type a value above 0.";
+            outcome.faultyFields.push_back(static_cast<PlanField>(i));
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    return values;
+}
+
 }  // namespace
 
 const char* PlanQuantityName(PlanQuantity quantity)
@@ -468,40 +507,11 @@ PlanOutcome Plan(const PlanRequest& r)
     outcome.solvedText = kNoSolution;
     const std::optional<RpmRange> range = ReadRange(r, outcome);
 
-    const std::array<const std::string*, kQuantities> texts = {
-        &r.fields.pitch, &r.fields.gearRatio, &r.fields.engineRpm, &r.fields.slipPercent, &r.fields.speed};
-    bool nothingTyped = true;
-    for (std::size_t i = 0; i < kQuantities; ++i)
-        if (static_cast<PlanQuantity>(i) != r.solveFor && !Trimmed(*texts[i]).empty())
-            nothingTyped = false;
-    if (nothingTyped) {
-        outcome.nothingTyped = true;
-        outcome.problem = "Type the four values you know; the one chosen under Solve for is worked out as you type.";
+    const std::optional<Values> values = ReadFields(r, outcome);
+    if (!values)
         return outcome;
-    }
 
-    Values values{};
-    for (std::size_t i = 0; i < kQuantities; ++i) {
-        const auto quantity = static_cast<PlanQuantity>(i);
-        if (quantity == r.solveFor)
-            continue;
-        const std::optional<double> value = ReadNumber(*texts[i], r.separator);
-        if (!value) {
-            outcome.problem = FieldProblem(PlanQuantityName(quantity), *texts[i], kExample[i], r.separator);
-            outcome.faultyFields.push_back(static_cast<PlanField>(i));
-            return outcome;
-        }
-        // A negative slip is what a GPS faster than the theory gives; the
-        // others have no meaning below 0.
-        if (*value < 0 && quantity != PlanQuantity::Slip) {
-            outcome.problem = std::string(PlanQuantityName(quantity)) + ": cannot be negative; type a value above 0.";
-            outcome.faultyFields.push_back(static_cast<PlanField>(i));
-            return outcome;
-        }
-        values[i] = *value;
-    }
-
-    const Solution solution = Solve(r.solveFor, values, r.unit, r.cupped, r.separator);
+    const Solution solution = Solve(r.solveFor, *values, r.unit, r.cupped, r.separator);
     if (!solution.shown) {
         outcome.problem = solution.problem;
         if (solution.fault)
@@ -519,7 +529,7 @@ PlanOutcome Plan(const PlanRequest& r)
     outcome.solvedText = WriteNumber(*solution.shown, r.separator);
 
     // From here on the planner holds the solved value as it shows it.
-    Values held = values;
+    Values held = *values;
     held[Index(r.solveFor)] = *solution.shown;
     if (range) {
         outcome.suggestion = SuggestPitch(

@@ -384,11 +384,12 @@ TPlannerForm* TForm1::planner()
         m_planner = new TPlannerForm(this);
         // The planner's values become field texts only: the calculation
         // state waits for the next "Calculate new".
-        m_planner->setCalculatorWriter([this](const SpeedFields& fields) {
+        m_planner->setCalculatorWriter([this](const SpeedFields& fields, bool cupped) {
             Edit4->setText(QString::fromStdString(fields.pitch));
             Edit3->setText(QString::fromStdString(fields.gearRatio));
             Edit1->setText(QString::fromStdString(fields.engineRpm));
             Edit2->setText(QString::fromStdString(fields.slipPercent));
+            CheckBox1->setChecked(cupped);
         });
     }
     return m_planner;

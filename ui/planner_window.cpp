@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,7 +23,7 @@ namespace {
 const SecondaryWindow::Frame kPlannerFrame = {
     "PlannerForm",
     "Propeller planner - Velkaro V1.2",
-    {680, 633},
+    {680, 673},
     0,
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
     SecondaryWindow::FirstPlacement::CentreOnDesktop,
@@ -63,18 +65,36 @@ constexpr RowDesign kRowDesign[TPlannerForm::kRows] = {
 const char* const kUnitNames[] = {"km/h", "mph", "knots"};
 
 // The pitch table: columns' left edges and widths, the first row's top.
-constexpr int kTableTop = 436;
+constexpr int kTableTop = 464;
 constexpr int kTableRowStep = 20;
 constexpr int kTableCellHeight = 17;
-constexpr int kColumnLeft[TPlannerForm::kTableColumns] = {24, 110, 330, 580};
-constexpr int kColumnWidth[TPlannerForm::kTableColumns] = {70, 200, 240, 95};
+constexpr int kColumnLeft[TPlannerForm::kTableColumns] = {24, 80, 268, 518};
+constexpr int kColumnWidth[TPlannerForm::kTableColumns] = {52, 184, 234, 158};
 constexpr int kFirstCellLabel = 30;
+constexpr int kButtonTop = 630;
+
+// A field at fault gets a ring in a red that stands out on light and dark
+// palettes alike, drawn behind the field so that the field itself keeps
+// the style's look; screen readers get the message as its description.
+constexpr QRgb kFaultRed = 0xFFE5484D;
+constexpr int kFaultRingWidth = 3;
 
 QRect InRow(const QRect& rect, int row) { return rect.translated(0, kRowTop + row * kRowStep); }
 
 QString SpeedHeading(SpeedUnit unit)
 {
-    return QStringLiteral("Speed in %1 (same RPM, slip)").arg(QString::fromLatin1(kUnitNames[static_cast<int>(unit)]));
+    return QStringLiteral("What-if: speed in %1 at same RPM")
+        .arg(QString::fromLatin1(kUnitNames[static_cast<int>(unit)]));
+}
+
+// A label of several lines, for messages whose length depends on the numbers.
+QLabel* MakeWrappedLabel(QWidget* parent, const char* name, const QRect& rect, int size)
+{
+    auto* label = Make<QLabel>(parent, name, rect);
+    label->setFont(MsSansSerif(size));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
 }
 
 // Radio buttons of which one is checked, each its own Tab stop: an exclusive
@@ -148,6 +168,8 @@ void TPlannerForm::build()
     }
     StaticText1 = Make<ResultBox>(client, "StaticText1", InRow(kResultRect, kRows - 1));
     Label12 = label("Label12", {24, 236, 630, 17}, "", kPlannerNoteSize);
+    // Beside the rows: notes on results no boat gives, the two cupped slips.
+    Label18 = MakeWrappedLabel(client, "Label18", {420, 32, 250, 196}, kPlannerNoteSize);
 
     CheckBox1 = Make<QCheckBox>(client, "CheckBox1", {24, 262, 140, 20}, QStringLiteral("&cupped Propeller"));
     CheckBox1->setFont(MsSansSerif(kPlannerNoteSize));
@@ -166,16 +188,22 @@ void TPlannerForm::build()
     toLabel->setBuddy(Edit7);
     label("Label17", {322, 320, 40, 20}, "RPM", kPlannerLabelSize);
     Label19 = label("Label19", {24, 346, 630, 17}, "", kPlannerNoteSize);
+    Label28 = label("Label28", {24, 364, 630, 17}, "", kPlannerNoteSize);
+    Label28->setFont(MsSansSerif(kPlannerNoteSize, true));
 
     label("Label20",
-          {24, 372, 630, 17},
+          {24, 388, 630, 17},
           "What a pitch change does, as the speed relation estimates it. A larger pitch",
           kPlannerNoteSize);
     label("Label21",
-          {24, 390, 630, 17},
-          "also slows the boat a little, so the real change in RPM is smaller.",
+          {24, 406, 630, 17},
+          "also slows the boat a little, so the real change in RPM is smaller. The two",
           kPlannerNoteSize);
-    const char* const headings[kTableColumns] = {"Pitch", "RPM (same speed, slip)", "", "WOT range"};
+    label("Label27",
+          {24, 424, 630, 17},
+          "what-ifs are separate: a row's RPM and speed do not go together.",
+          kPlannerNoteSize);
+    const char* const headings[kTableColumns] = {"Pitch in", "What-if: RPM at same speed", "", "Marks"};
     for (int column = 0; column < kTableColumns; ++column) {
         TextBox* heading =
             label(("Label" + QByteArray::number(22 + column)).constData(),
@@ -196,9 +224,17 @@ void TPlannerForm::build()
                       kPlannerNoteSize);
         }
 
-    Button2 = addButton("Button2", {24, 590, 160, 33}, "&Use in calculator", MsSansSerif(kPlannerFieldSize));
+    Button2 = addButton("Button2", {24, kButtonTop, 160, 33}, "&Use in calculator", MsSansSerif(kPlannerFieldSize));
     connect(Button2, &QPushButton::clicked, this, &TPlannerForm::Button2Click);
-    Button1 = addCloseButton({560, 590, 113, 33}, "c&lose", MsSansSerif(kPlannerFieldSize));
+    Label26 = MakeWrappedLabel(client, "Label26", {192, kButtonTop - 2, 360, 38}, kPlannerNoteSize);
+    Button1 = addCloseButton({560, kButtonTop, 113, 33}, "c&lose", MsSansSerif(kPlannerFieldSize));
+
+    for (QWidget*& ring : m_faultRing) {
+        ring = new QWidget(client);
+        SetFixedColours(ring, kFaultRed, kFaultRed);
+        ring->lower();
+        ring->hide();
+    }
 
     OneOf({m_solveForChoice.begin(), m_solveForChoice.end()});
     OneOf({RadioButton6, RadioButton7, RadioButton8});
@@ -221,7 +257,7 @@ void TPlannerForm::build()
     for (QRadioButton* choice : {RadioButton6, RadioButton7, RadioButton8})
         connect(choice, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                solve();
+                unitChosen();
         });
     connect(CheckBox1, &QCheckBox::toggled, this, &TPlannerForm::solve);
     connect(Edit6, &QLineEdit::textChanged, this, &TPlannerForm::solve);
@@ -229,6 +265,7 @@ void TPlannerForm::build()
 
     m_solveForChoice[static_cast<int>(m_solveFor)]->setChecked(true);
     m_field[static_cast<int>(m_solveFor)]->hide();
+    m_rowLabel[static_cast<int>(m_solveFor)]->setBuddy(m_solveForChoice[static_cast<int>(m_solveFor)]);
     StaticText1->setAccessibleName(QString::fromLatin1(kRowDesign[static_cast<int>(m_solveFor)].spoken));
     solve();
 }
@@ -246,25 +283,40 @@ void TPlannerForm::takeFromCalculator(const SpeedFields& fields, bool cupped, co
                                        &start.fields.engineRpm,
                                        &start.fields.slipPercent,
                                        &start.fields.speed};
+    if (start.measuredSpeedTaken) {
+        RadioButton6->setChecked(true);  // the GPS speed is in km/h
+        m_speedUnit = SpeedUnit::Kmh;
+    }
     for (int row = 0; row < kRows; ++row)
         if (row != static_cast<int>(PlanQuantity::Speed) || start.measuredSpeedTaken)
             m_field[row]->setText(QString::fromStdString(*texts[row]));
-    if (start.measuredSpeedTaken)
-        RadioButton6->setChecked(true);  // the GPS speed is in km/h
     CheckBox1->setChecked(cupped);
+    Label26->clear();
     m_taking = false;
     solve();
 }
 
-void TPlannerForm::setCalculatorWriter(std::function<void(const SpeedFields&)> writer)
+void TPlannerForm::setCalculatorWriter(std::function<void(const SpeedFields&, bool)> writer)
 {
     m_writeCalculator = std::move(writer);
 }
 
 void TPlannerForm::Button2Click()
 {
-    if (m_outcome.forCalculator && m_writeCalculator)
-        m_writeCalculator(*m_outcome.forCalculator);
+    if (!m_outcome.forCalculator || !m_writeCalculator)
+        return;
+    const SpeedFields& taken = *m_outcome.forCalculator;
+    const bool cupped = CheckBox1->isChecked();
+    m_writeCalculator(taken, cupped);
+    // Said here, since the calculator's results stay as they were until
+    // the user calculates again.
+    Label26->setText(QStringLiteral("Taken: pitch %1, gear ratio %2, RPM %3, slip %4 %, %5. "
+                                    "Calculate new in the calculator applies them.")
+                         .arg(QString::fromStdString(taken.pitch),
+                              QString::fromStdString(taken.gearRatio),
+                              QString::fromStdString(taken.engineRpm),
+                              QString::fromStdString(taken.slipPercent),
+                              cupped ? QStringLiteral("cupped") : QStringLiteral("not cupped")));
 }
 
 void TPlannerForm::chooseSolveFor(PlanQuantity quantity)
@@ -280,12 +332,32 @@ void TPlannerForm::chooseSolveFor(PlanQuantity quantity)
         }
         m_field[was]->show();
         m_field[row]->hide();
+        // The row solved for has no field: its access key goes to its
+        // choice, so that typing after it never lands in another field.
+        m_rowLabel[was]->setBuddy(m_field[was]);
+        m_rowLabel[row]->setBuddy(m_solveForChoice[row]);
         m_solveFor = quantity;
     }
     StaticText1->setGeometry(InRow(kResultRect, row));
     StaticText1->setAccessibleName(QString::fromLatin1(kRowDesign[row].spoken));
     if (!m_solveForChoice[row]->isChecked())
         m_solveForChoice[row]->setChecked(true);
+    solve();
+}
+
+void TPlannerForm::unitChosen()
+{
+    const SpeedUnit chosen = unit();
+    // The typed speed is the same speed in the new unit, so that the value
+    // solved from it stays where it was.
+    if (chosen != m_speedUnit && !m_taking) {
+        QLineEdit* speed = m_field[static_cast<int>(PlanQuantity::Speed)];
+        if (const auto converted = ConvertSpeedText(speed->text().toStdString(), m_speedUnit, chosen, m_separator)) {
+            const QSignalBlocker quiet(speed);
+            speed->setText(QString::fromStdString(*converted));
+        }
+    }
+    m_speedUnit = chosen;
     solve();
 }
 
@@ -315,6 +387,7 @@ void TPlannerForm::solve()
     request.rpmRangeTo = Edit7->text().toStdString();
     request.separator = m_separator;
     m_outcome = Plan(request);
+    m_speedUnit = request.unit;
 
     const QString unitName = QString::fromLatin1(kUnitNames[static_cast<int>(request.unit)]);
     m_unitLabel[static_cast<int>(PlanQuantity::Speed)]->setText(unitName);
@@ -326,17 +399,70 @@ void TPlannerForm::solve()
     if (m_outcome.problem)
         StaticText1->setAccessibleDescription(problem);
     Label19->setText(m_outcome.rangeProblem ? QString::fromStdString(*m_outcome.rangeProblem) : QString());
+    Label28->setText(m_outcome.suggestionText
+                         ? QStringLiteral("Suggested pitch: ") + QString::fromStdString(*m_outcome.suggestionText)
+                         : QString());
+    QStringList notes;
+    for (const std::string& note : m_outcome.notes)
+        notes << QString::fromStdString(note);
+    if (m_outcome.cuppedSlips)
+        notes << QString::fromStdString(*m_outcome.cuppedSlips);
+    Label18->setText(notes.join(QStringLiteral("\n\n")));
+    markFaults();
 
     for (int row = 0; row < kTableRows; ++row) {
         const bool shown = static_cast<std::size_t>(row) < m_outcome.pitchTable.size();
         const PitchRow empty;
         const PitchRow& cells = shown ? m_outcome.pitchTable[row] : empty;
+        const bool filled = shown && !cells.pitch.empty();
         m_cell[row][0]->setText(QString::fromStdString(cells.pitch));
-        m_cell[row][1]->setText(shown && !cells.pitch.empty() ? QString::fromStdString(cells.engineRpm) : QString());
-        m_cell[row][2]->setText(shown && !cells.pitch.empty() ? QString::fromStdString(cells.speed) : QString());
-        m_cell[row][3]->setText(cells.inRpmRange ? QStringLiteral("inside") : QString());
+        m_cell[row][1]->setText(filled ? QString::fromStdString(cells.engineRpm) : QString());
+        m_cell[row][2]->setText(filled ? QString::fromStdString(cells.speedFixed) : QString());
+        QStringList marks;
+        if (cells.current)
+            marks << QStringLiteral("current");
+        if (cells.suggested)
+            marks << QStringLiteral("suggested");
+        if (cells.inRpmRange)
+            marks << QStringLiteral("in range");
+        m_cell[row][3]->setText(marks.join(QStringLiteral(", ")));
+        // The current and the suggested row stand out; the marks say which.
+        const bool stressed = cells.current || cells.suggested;
+        for (int column = 0; column + 1 < kTableColumns; ++column)
+            m_cell[row][column]->setFont(MsSansSerif(kPlannerNoteSize, stressed));
     }
     Button2->setEnabled(m_outcome.forCalculator.has_value());
+    Label26->clear();
+}
+
+void TPlannerForm::markFaults()
+{
+    const std::array<QLineEdit*, kMarkedFields> fields = {
+        m_field[0], m_field[1], m_field[2], m_field[3], m_field[4], Edit6, Edit7};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const bool faulty =
+            std::find(m_outcome.faultyFields.begin(), m_outcome.faultyFields.end(), static_cast<PlanField>(i)) !=
+            m_outcome.faultyFields.end();
+        const bool inRange = i >= static_cast<std::size_t>(PlanField::RangeFrom);
+        const std::optional<std::string>& message = inRange ? m_outcome.rangeProblem : m_outcome.problem;
+        fields[i]->setProperty("faulty", faulty);
+        fields[i]->setAccessibleDescription(faulty && message ? QString::fromStdString(*message) : QString());
+        m_faultRing[i]->setGeometry(
+            fields[i]->geometry().adjusted(-kFaultRingWidth, -kFaultRingWidth, kFaultRingWidth, kFaultRingWidth));
+        m_faultRing[i]->setVisible(faulty && fields[i]->isVisibleTo(this));
+    }
+}
+
+void TPlannerForm::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog of its own, not one of the calculator's windows: Escape
+    // closes it as Escape closes any dialog.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    SecondaryWindow::keyPressEvent(event);
 }
 
 void TPlannerForm::changeEvent(QEvent* event)

@@ -4,9 +4,11 @@
 // propeller"). The user picks which of pitch, gear ratio, RPM, slip and speed
 // to solve for; every change of a field, the choice, the unit or the cup
 // state runs Plan() in the core at once and shows the solved value (or why
-// there is none) and the table of whole-inch pitch changes. Nothing here
+// there is none, with the field at fault marked), the table of whole-inch
+// pitch changes and, with a WOT range, the pitch to choose. Nothing here
 // changes the calculator until Button2 ("Use in calculator") writes pitch,
-// gear ratio, RPM and slip into its fields.
+// gear ratio, RPM, slip and the cup state into its fields. Escape closes
+// the planner.
 
 #include <array>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "velkaro/core/planner.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -26,8 +29,8 @@ class TPlannerForm : public SecondaryWindow {
     Q_OBJECT
 public:
     static constexpr int kRows = 5;          // one per quantity, in PlanQuantity's order
-    static constexpr int kTableRows = 7;     // -3 ... +3 inches
-    static constexpr int kTableColumns = 4;  // pitch, RPM, speed, in the RPM range
+    static constexpr int kTableRows = 8;     // -3 ... +3 inches, and a pitch between whole inches
+    static constexpr int kTableColumns = 4;  // pitch, RPM, speed, marks (current, suggested, in the RPM range)
 
     explicit TPlannerForm(QWidget* parent = nullptr);
 
@@ -38,8 +41,8 @@ public:
     void takeFromCalculator(const SpeedFields& fields, bool cupped, const std::string& measuredSpeed, char separator);
 
     // Where Button2 hands pitch, gear ratio, RPM and slip, written by the
-    // number rules.
-    void setCalculatorWriter(std::function<void(const SpeedFields&)> writer);
+    // number rules, and the cup state.
+    void setCalculatorWriter(std::function<void(const SpeedFields&, bool cupped)> writer);
 
     // "Use in calculator".
     void Button2Click();
@@ -50,16 +53,21 @@ protected:
     void build() override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void chooseSolveFor(PlanQuantity quantity);
     void solve();
+    void unitChosen();
+    void markFaults();
     SpeedUnit unit() const;
 
     char m_separator = '.';
     PlanQuantity m_solveFor = PlanQuantity::Speed;
     PlanOutcome m_outcome;
-    std::function<void(const SpeedFields&)> m_writeCalculator;
+    std::function<void(const SpeedFields&, bool)> m_writeCalculator;
+    // The unit the speed field's text is in.
+    SpeedUnit m_speedUnit = SpeedUnit::Kmh;
     // Pending from takeFromCalculator() until the controls exist.
     bool m_taking = false;
 
@@ -76,8 +84,14 @@ private:
     QLineEdit* Edit6 = nullptr;            // RPM range from
     QLineEdit* Edit7 = nullptr;            // RPM range to
     TextBox* Label19 = nullptr;            // the range's problem
+    TextBox* Label28 = nullptr;            // the suggested pitch
+    QLabel* Label18 = nullptr;             // notes on unlikely results, the two cupped slips
     TextBox* Label24 = nullptr;            // the speed column's heading
+    QLabel* Label26 = nullptr;             // what "Use in calculator" took
     std::array<std::array<TextBox*, kTableColumns>, kTableRows> m_cell{};
+    // Behind each field, in PlanField's order: the mark of a field at fault.
+    static constexpr int kMarkedFields = 7;
+    std::array<QWidget*, kMarkedFields> m_faultRing{};
     QPushButton* Button2 = nullptr;
     QPushButton* Button1 = nullptr;
 };

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "velkaro/core/calculation.h"
 #include "velkaro/core/number_text.h"
@@ -169,17 +171,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Only the calculator replaces 0 by a default.
         NoSolutionCase{"Zeros_are_not_defaults", kSpeed, {"0", "0", "0", "0", ""}, kKmh, false,
-                       "No solution: the gear ratio is 0."},
+                       "No solution: the propeller pitch is 0; type a value above 0."},
         NoSolutionCase{"Zero_gear_ratio_for_pitch", kPitch, {"", "0", "5500", "10", "80"}, kKmh, false,
-                       "No solution: the gear ratio is 0."},
+                       "No solution: the gear ratio is 0; type a value above 0."},
         NoSolutionCase{"Zero_rpm_for_pitch", kPitch, {"", "1,87", "0", "10", "80"}, kKmh, false,
-                       "No solution: the RPM is 0."},
+                       "No solution: the RPM is 0; type a value above 0."},
         NoSolutionCase{"Zero_rpm_for_gear_ratio", kGear, {"21", "", "0", "10", "80"}, kKmh, false,
-                       "No solution: the RPM is 0."},
+                       "No solution: the RPM is 0; type a value above 0."},
         NoSolutionCase{"Zero_pitch_for_rpm", kRpm, {"0", "1,87", "", "10", "80"}, kKmh, false,
-                       "No solution: the propeller pitch is 0."},
+                       "No solution: the propeller pitch is 0; type a value above 0."},
         NoSolutionCase{"Zero_pitch_for_slip", kSlip, {"0", "1,87", "5500", "", "80"}, kKmh, false,
-                       "No solution: the propeller pitch is 0."},
+                       "No solution: the propeller pitch is 0; type a value above 0."},
+        // The calculator would put its default in for a 0.
+        NoSolutionCase{"Zero_pitch_for_speed", kSpeed, {"0", "1,87", "5500", "10", ""}, kKmh, false,
+                       "No solution: the propeller pitch is 0; type a value above 0."},
+        NoSolutionCase{"Zero_rpm_for_speed_cupped", kSpeed, {"21", "1,87", "0", "10", ""}, kKnots, true,
+                       "No solution: the RPM is 0; type a value above 0."},
+        NoSolutionCase{"Rpm_rounds_to_0", kRpm, {"21", "1,87", "", "0", "0,001"}, kKmh, false,
+                       "No solution: the RPM comes out as 0; check the other values."},
         NoSolutionCase{"Slip_of_100_for_speed", kSpeed, {"21", "1,87", "5500", "100", ""}, kKmh, false,
                        "No solution: the slip must be below 100 %."},
         NoSolutionCase{"Slip_above_100_for_rpm", kRpm, {"21", "1,87", "", "150", "80"}, kMph, false,
@@ -188,35 +197,40 @@ INSTANTIATE_TEST_SUITE_P(
                        "No solution: the speed must be above 0."},
         NoSolutionCase{"Speed_at_the_cup_bonus", kPitch, {"", "1,87", "5500", "10", "4,2"}, kKmh, true,
                        "No solution: the speed must be above the cup bonus of 4,2 km/h."},
+        // 4,2 / 1,609 and 4,2 / 1,852, to 2 decimals.
         NoSolutionCase{"Speed_below_the_cup_bonus_in_mph", kSlip, {"21", "1,87", "5500", "", "2,6"}, kMph, true,
-                       "No solution: the speed must be above the cup bonus of 4,2 km/h."},
+                       "No solution: the speed must be above the cup bonus of 2,61 mph."},
+        NoSolutionCase{"Speed_at_the_cup_bonus_in_knots", kGear, {"21", "", "5500", "10", "2,26"}, kKnots, true,
+                       "No solution: the speed must be above the cup bonus of 2,27 knots."},
         NoSolutionCase{"Negative_pitch", kSpeed, {"-21", "1,87", "5500", "10", ""}, kKmh, false,
-                       "Propeller pitch cannot be negative."},
-        NoSolutionCase{"Negative_slip", kSpeed, {"21", "1,87", "5500", "-10", ""}, kKmh, false,
-                       "Slip cannot be negative."},
+                       "Propeller pitch: cannot be negative; type a value above 0."},
         NoSolutionCase{"Negative_speed", kGear, {"21", "", "5500", "10", "-80"}, kKmh, false,
-                       "Speed cannot be negative."},
+                       "Speed: cannot be negative; type a value above 0."},
         NoSolutionCase{"Letters_in_gear_ratio", kSpeed, {"21", "abc", "5500", "10", ""}, kKmh, false,
-                       "Gear ratio is not a number."},
+                       "Gear ratio: not a number; type digits only, such as 1,87."},
         NoSolutionCase{"Point_under_german_settings", kPitch, {"", "1.87", "5500", "10", "80"}, kKmh, false,
-                       "Gear ratio is not a number."},
-        NoSolutionCase{"Empty_speed", kRpm, {"21", "1,87", "", "10", ""}, kKmh, false, "Speed is not a number."},
+                       "Gear ratio: the regional decimal separator is a comma; type 1,87."},
+        NoSolutionCase{"Empty_speed", kRpm, {"21", "1,87", "", "10", ""}, kKmh, false, "Speed: type a value."},
+        NoSolutionCase{"Blank_slip", kSpeed, {"21", "1,87", "5500", "  ", ""}, kKmh, false, "Slip: type a value."},
         NoSolutionCase{"First_bad_field_named", kSlip, {"x", "y", "5500", "", "80"}, kKmh, false,
-                       "Propeller pitch is not a number."},
+                       "Propeller pitch: not a number; type digits only, such as 21."},
         NoSolutionCase{"Speed_too_large_to_round", kSpeed, {"1E300", "2", "1000", "0", ""}, kKmh, false,
-                       "No solution: the numbers are out of range."},
+                       "No solution: the numbers are out of range; check the propeller pitch."},
         NoSolutionCase{"Knots_beyond_double_range", kPitch, {"", "2", "1000", "0", "1E308"}, kKnots, false,
-                       "No solution: the numbers are out of range."},
+                       "No solution: the numbers are out of range; check the speed."},
         NoSolutionCase{"Tiny_rpm_overflows", kPitch, {"", "2", "1E-300", "0", "1E10"}, kKmh, false,
-                       "No solution: the numbers are out of range."}),
+                       "No solution: the numbers are out of range; check the RPM."}),
     velkaro::testing_support::CaseName());
 // clang-format on
 
-TEST(PlannerZero, ZeroPitchOrRpmGivesNoSpeedButTheBonus)
+TEST(PlannerNothingTyped, AHintNotAFault)
 {
-    EXPECT_EQ(Solve(kSpeed, {"0", "1,87", "5500", "10", ""}, kKmh, false).solvedText, "0");
-    EXPECT_EQ(Solve(kSpeed, {"21", "1,87", "0", "10", ""}, kKmh, true).solvedText, "4,2");
-    EXPECT_EQ(Solve(kSpeed, {"21", "1,87", "0", "10", ""}, kKnots, true).solvedText, "2,27");
+    const PlanOutcome outcome = Solve(kSpeed, {"", " ", "", "", "80"}, kKmh, false);
+    EXPECT_TRUE(outcome.nothingTyped);
+    EXPECT_EQ(outcome.problem,
+              std::string("Type the four values you know; the one chosen under Solve for is worked out as you type."));
+    EXPECT_TRUE(outcome.faultyFields.empty());
+    EXPECT_FALSE(outcome.forCalculator);
 }
 
 TEST(PlannerSeparator, EnglishSettings)
@@ -224,7 +238,7 @@ TEST(PlannerSeparator, EnglishSettings)
     const PlanOutcome outcome = Solve(kGear, {"21", "", "5500", "10", "84.72"}, kKmh, false, '.');
     EXPECT_EQ(outcome.solvedText, "1.87");
     EXPECT_EQ(Solve(kSpeed, {"21", "1,87", "5500", "10", ""}, kKmh, false, '.').problem,
-              std::string("Gear ratio is not a number."));
+              std::string("Gear ratio: the regional decimal separator is a point; type 1.87."));
 }
 
 // The worked example's table: 21 inches at 5500 RPM, 1,87, 10 % slip.
@@ -251,7 +265,7 @@ TEST(PlannerPitchTable, AroundTwentyOneInches)
                             {"21", "5500", "84,72", true},
                             {"22", "5250", "88,75", true},
                             {"23", "5022", "92,78", true},
-                            {"24", "4813", "96,82", false}};
+                            {"24", "4812", "96,82", false}};  // 5500 x 21 / 24 = 4812,5, to even
     ASSERT_EQ(outcome.pitchTable.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const auto& row = outcome.pitchTable[i];
@@ -260,6 +274,7 @@ TEST(PlannerPitchTable, AroundTwentyOneInches)
         EXPECT_EQ(row.engineRpm, expected[i].rpm) << row.pitch;
         EXPECT_EQ(row.speed, expected[i].speed) << row.pitch;
         EXPECT_EQ(row.inRpmRange, expected[i].inRange) << row.pitch;
+        EXPECT_EQ(row.current, i == 3) << row.pitch;
     }
     EXPECT_FALSE(outcome.rangeProblem);
 }
@@ -315,6 +330,278 @@ TEST(PlannerPitchTable, NoRowAtOrBelowZeroInches)
     EXPECT_EQ(outcome.pitchTable[3].pitch, "2");
 }
 
+// A pitch between whole inches: its own row among the whole inches around
+// it, showing the fields' own RPM and speed.
+TEST(PlannerPitchTable, CurrentPitchBetweenWholeInches)
+{
+    PlanRequest request;
+    request.solveFor = kPitch;
+    request.fields = {"", "1,87", "5500", "10", "80"};
+    request.separator = ',';
+    const PlanOutcome outcome = Plan(request);
+    ASSERT_EQ(outcome.solvedText, "19,83");
+    std::vector<std::string> pitches;
+    for (const auto& row : outcome.pitchTable) {
+        pitches.push_back(row.pitch);
+        EXPECT_EQ(row.current, row.pitch == "19,83") << row.pitch;
+        if (row.current) {
+            EXPECT_EQ(row.engineRpm, "5500");
+            EXPECT_EQ(row.speed, "80");
+            EXPECT_EQ(row.speedFixed, "80,00");
+        }
+    }
+    EXPECT_EQ(pitches, (std::vector<std::string>{"17", "18", "19", "19,83", "20", "21", "22", "23"}));
+    // 5500 x 19,83 / 22 is 4957,5 in decimals; the stored 19,83 lies a hair
+    // below, so it rounds down.
+    EXPECT_EQ(outcome.pitchTable[6].engineRpm, "4957");
+}
+
+// At the same speed and slip, RPM goes with 1 / pitch whatever unit the
+// speed is shown in.
+TEST(PlannerPitchTable, RpmColumnDoesNotDependOnTheUnit)
+{
+    std::vector<std::string> columns[3];
+    for (const SpeedUnit unit : {kKmh, kMph, kKnots}) {
+        const PlanOutcome outcome = Solve(kSpeed, {"21", "1,87", "5500", "10", ""}, unit, false);
+        for (const auto& row : outcome.pitchTable)
+            columns[static_cast<int>(unit)].push_back(row.engineRpm);
+    }
+    EXPECT_EQ(columns[0], (std::vector<std::string>{"6417", "6079", "5775", "5500", "5250", "5022", "4812"}));
+    EXPECT_EQ(columns[1], columns[0]);
+    EXPECT_EQ(columns[2], columns[0]);
+}
+
+// Which whole-inch pitch puts the RPM nearest the middle of the WOT range.
+// Worked by hand: RPM at pitch P is RPM x pitch / P, whole.
+struct SuggestionCase {
+    const char* name;
+    PlanQuantity solveFor;
+    PlanFields fields;
+    const char* from;
+    const char* to;
+    const char* words;  // "" for none
+    int markedRows;     // rows marked as suggested
+};
+
+std::ostream& operator<<(std::ostream& os, const SuggestionCase& c) { return os << c.name; }
+
+class PlannerSuggestionTest : public testing::TestWithParam<SuggestionCase> {};
+
+TEST_P(PlannerSuggestionTest, NamesTheWholeInchPitch)
+{
+    const SuggestionCase& c = GetParam();
+    PlanRequest request;
+    request.solveFor = c.solveFor;
+    request.fields = c.fields;
+    request.rpmRangeFrom = c.from;
+    request.rpmRangeTo = c.to;
+    request.separator = ',';
+    const PlanOutcome outcome = Plan(request);
+    EXPECT_EQ(outcome.suggestionText.value_or(""), c.words);
+    int marked = 0;
+    for (const auto& row : outcome.pitchTable)
+        if (row.suggested) {
+            ++marked;
+            ASSERT_TRUE(outcome.suggestion);
+            EXPECT_EQ(row.pitch, std::to_string(outcome.suggestion->inches));
+        }
+    EXPECT_EQ(marked, c.markedRows);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerSuggestionTest,
+    testing::Values(
+        // 5200 x 23 = 119600; / 5400 = 22,15: 22 in gives 5436,4 (36 off), 23 in 5200 (200 off).
+        SuggestionCase{"Pitch_23_at_5200_rpm", kSlip, {"23", "1,87", "5200", "", "80"}, "5000", "5800",
+                       "22 in: 5436 RPM, nearest the middle of 5000-5800", 1},
+        // 5500 x 21 / 5400 = 21,39: 21 in is 100 off, 22 in (5250) 150 off.
+        SuggestionCase{"Already_the_best", kSpeed, {"21", "1,87", "5500", "10", ""}, "5000", "5800",
+                       "21 in: 5500 RPM, nearest the middle of 5000-5800", 1},
+        SuggestionCase{"Range_typed_the_other_way_round", kSpeed, {"21", "1,87", "5500", "10", ""}, "5800", "5000",
+                       "21 in: 5500 RPM, nearest the middle of 5000-5800", 1},
+        // 1000 x 19 / 5400 = 3,52: 3 in gives 6333 (933 off), 4 in 4750 (650 off); beyond the table.
+        SuggestionCase{"Far_below_the_range", kSpeed, {"19", "2", "1000", "0", ""}, "5000", "5800",
+                       "4 in: 4750 RPM, nearest the middle of 5000-5800, outside the range", 0},
+        // 1000 x 2 / 5400 is below 1 inch: 1 inch at 2000 RPM is the nearest there is.
+        SuggestionCase{"Never_below_one_inch", kSpeed, {"2", "2", "1000", "0", ""}, "5000", "5800",
+                       "1 in: 2000 RPM, nearest the middle of 5000-5800, outside the range", 1},
+        // 5000 x 20 = 100000: 19 in gives 5263, 20 in 5000, both 131,5 from 5131,5.
+        SuggestionCase{"Tie_goes_to_the_larger_pitch", kSpeed, {"20", "1,87", "5000", "10", ""}, "5000", "5263",
+                       "20 in: 5000 RPM, nearest the middle of 5000-5263", 1},
+        SuggestionCase{"No_range", kSpeed, {"21", "1,87", "5500", "10", ""}, "", "", "", 0},
+        SuggestionCase{"No_solution", kSpeed, {"21", "1,87", "5500", "100", ""}, "5000", "5800", "", 0}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
+// Results no boat gives are still solved, with a note each.
+struct NotesCase {
+    const char* name;
+    PlanQuantity solveFor;
+    PlanFields fields;
+    SpeedUnit unit;
+    std::vector<std::string> notes;  // each note up to its colon
+};
+
+std::ostream& operator<<(std::ostream& os, const NotesCase& c) { return os << c.name; }
+
+class PlannerNotesTest : public testing::TestWithParam<NotesCase> {};
+
+TEST_P(PlannerNotesTest, SolvedWithANote)
+{
+    const NotesCase& c = GetParam();
+    const PlanOutcome outcome = Solve(c.solveFor, c.fields, c.unit, false);
+    ASSERT_FALSE(outcome.problem) << *outcome.problem;
+    ASSERT_TRUE(outcome.forCalculator);
+    std::vector<std::string> heads;
+    for (const std::string& note : outcome.notes)
+        heads.push_back(note.substr(0, note.find(':')));
+    EXPECT_EQ(heads, c.notes);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerNotesTest,
+    testing::Values(
+        NotesCase{"Ordinary_boat", kSpeed, {"21", "1,87", "5500", "10", ""}, kKmh, {}},
+        // The slip the planner itself shows for the defaults: taken as input.
+        NotesCase{"Negative_slip_taken", kPitch, {"", "2", "1000", "-0,01", "14,48"}, kKmh, {"Slip below 0"}},
+        NotesCase{"Negative_slip_solved", kSlip, {"21", "1,87", "5500", "", "100"}, kKmh, {"Slip below 0"}},
+        NotesCase{"Slip_above_50", kSpeed, {"21", "1,87", "5500", "60", ""}, kKmh, {"Slip above 50 %"}},
+        NotesCase{"Rpm_above_12000", kRpm, {"9", "1,87", "", "10", "84,72"}, kKmh, {"RPM above 12000"}},
+        NotesCase{"Gear_ratio_below_1", kSpeed, {"21", "0,5", "5500", "10", ""}, kKmh,
+                  {"Gear ratio outside 1 to 4", "Speed above 300 km/h"}},
+        NotesCase{"Gear_ratio_above_4", kGear, {"21", "", "5500", "10", "30"}, kKmh, {"Gear ratio outside 1 to 4"}},
+        // 200 mph is 321,8 km/h.
+        NotesCase{"Speed_above_300_kmh_typed_in_mph", kRpm, {"40", "1,5", "", "10", "200"}, kMph,
+                  {"Speed above 300 km/h"}}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
+TEST(PlannerNotes, NegativeSlipSaysWhatToCheck)
+{
+    const PlanOutcome outcome = Solve(kPitch, {"", "2", "1000", "-0,01", "14,48"}, kKmh, false);
+    EXPECT_EQ(outcome.solvedText, "19");
+    ASSERT_EQ(outcome.notes.size(), 1U);
+    EXPECT_EQ(outcome.notes[0],
+              "Slip below 0: the boat ran faster than the theory allows. Check the tachometer, the pitch and the gear "
+              "ratio, and average runs in both directions.");
+}
+
+// A cupped propeller gives two slips for one GPS speed: the planner's
+// through the speed relation, and "Calculate slip"'s, which compares with
+// the theoretical speed plus the bonus. Both are named.
+TEST(PlannerCupped, BothSlipsNamed)
+{
+    const PlanOutcome outcome = Solve(kSlip, {"21", "1,87", "5500", "", "80"}, kKmh, true);
+    ASSERT_EQ(outcome.solvedText, "19,47");
+    ASSERT_TRUE(outcome.cuppedSlips);
+    EXPECT_EQ(*outcome.cuppedSlips,
+              "Cupped: slip 19,47 % through the speed relation (the 4,2 km/h bonus off the speed); Calculate slip "
+              "shows 18,64 % for the same 80 km/h (the bonus on the theoretical speed).");
+
+    // The calculator's own figure for the same measurement.
+    CalculationState state;
+    ASSERT_TRUE(CalculateSpeed(state, {"21", "1,87", "5500", "10"}, true, ',').captions);
+    EXPECT_EQ(velkaro::CalculateSlip(state, "80", ',').slipCaption, std::string("18,64"));
+
+    EXPECT_FALSE(Solve(kSlip, {"21", "1,87", "5500", "", "80"}, kKmh, false).cuppedSlips);
+}
+
+// The fields a problem is about, for the window to mark.
+struct FaultCase {
+    const char* name;
+    PlanQuantity solveFor;
+    PlanFields fields;
+    const char* rangeTo;
+    std::vector<velkaro::PlanField> faulty;
+};
+
+std::ostream& operator<<(std::ostream& os, const FaultCase& c) { return os << c.name; }
+
+class PlannerFaultTest : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(PlannerFaultTest, NamesTheFieldsAtFault)
+{
+    const FaultCase& c = GetParam();
+    PlanRequest request;
+    request.solveFor = c.solveFor;
+    request.fields = c.fields;
+    request.rpmRangeFrom = "5000";
+    request.rpmRangeTo = c.rangeTo;
+    request.separator = ',';
+    EXPECT_EQ(Plan(request).faultyFields, c.faulty);
+}
+
+using PF = velkaro::PlanField;
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerFaultTest,
+    testing::Values(
+        FaultCase{"None", kSpeed, {"21", "1,87", "5500", "10", ""}, "5800", {}},
+        FaultCase{"Letters", kSpeed, {"21", "1,8x", "5500", "10", ""}, "5800", {PF::GearRatio}},
+        FaultCase{"Zero_rpm", kPitch, {"", "1,87", "0", "10", "80"}, "5800", {PF::EngineRpm}},
+        FaultCase{"Slip_of_100", kSpeed, {"21", "1,87", "5500", "100", ""}, "5800", {PF::Slip}},
+        FaultCase{"Speed_at_the_bonus", kGear, {"21", "", "5500", "10", "0"}, "5800", {PF::Speed}},
+        FaultCase{"Out_of_range", kSpeed, {"1E300", "2", "1000", "0", ""}, "5800", {PF::Pitch}},
+        FaultCase{"Range_and_field", kSpeed, {"21", "", "5500", "10", ""}, "5.800", {PF::RangeTo, PF::GearRatio}}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
+TEST(PlannerRange, MessageNamesTheField)
+{
+    PlanRequest request;
+    request.fields = {"21", "1,87", "5500", "10", ""};
+    request.rpmRangeFrom = "";
+    request.rpmRangeTo = "5.800";
+    request.separator = ',';
+    EXPECT_EQ(Plan(request).rangeProblem,
+              std::string("WOT from: type a value. WOT to: the regional decimal separator is a comma; type 5,8."));
+}
+
+struct ConvertCase {
+    const char* name;
+    const char* text;
+    SpeedUnit from;
+    SpeedUnit to;
+    std::optional<std::string> converted;
+};
+
+std::ostream& operator<<(std::ostream& os, const ConvertCase& c) { return os << c.name; }
+
+class PlannerConvertTest : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(PlannerConvertTest, ThroughTheCalculatorsConstants)
+{
+    const ConvertCase& c = GetParam();
+    EXPECT_EQ(velkaro::ConvertSpeedText(c.text, c.from, c.to, ','), c.converted);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlannerConvertTest,
+    testing::Values(
+        ConvertCase{"Mph_to_kmh", "52,65", kMph, kKmh, "84,71"},        // x 1,609 = 84,71385
+        ConvertCase{"Kmh_to_mph", "84,72", kKmh, kMph, "52,65"},        // / 1,609 = 52,6538
+        ConvertCase{"Knots_to_kmh", "45,75", kKnots, kKmh, "84,73"},    // x 1,852 = 84,729
+        ConvertCase{"Mph_to_knots", "52,65", kMph, kKnots, "45,74"},    // 84,71385 / 1,852 = 45,7418
+        ConvertCase{"Same_unit_as_typed", " 80,5 ", kKmh, kKmh, " 80,5 "},
+        ConvertCase{"Not_a_number_stays", "fast", kKmh, kMph, std::nullopt},
+        ConvertCase{"Empty_stays", "", kMph, kKmh, std::nullopt},
+        ConvertCase{"Too_large_stays", "1E308", kKnots, kKmh, std::nullopt}),
+    velkaro::testing_support::CaseName());
+// clang-format on
+
+TEST(PlannerTwoDecimals, AlwaysTwo)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{84.7, "84,70"}, {80, "80,00"}, {0.125, "0,12"}, {-0.001, "0,00"}, {-3.456, "-3,46"}, {1e20, "1E20"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(velkaro::WriteTwoDecimals(c.value, ','), c.text) << c.value;
+}
+
 struct StartCase {
     const char* name;
     SpeedFields calculator;
@@ -346,7 +633,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"As_typed", {"21", "1,87", "5500", "10"}, "0", {"21", "1,87", "5500", "10", ""}, false},
         StartCase{"Read_by_the_number_rules", {" 21 ", "1,870", "+5500", "1E1"}, "80,50",
                   {"21", "1,87", "5500", "10", "80,5"}, true},
-        StartCase{"Zeros_stay_zeros", {"0", "0", "0", "0"}, ",", {"0", "0", "0", "0", ""}, false},
+        StartCase{"Calculator_as_it_starts_gives_empty_fields", {"0", "0", "0", "0"}, ",", {"", "", "", "", ""}, false},
+        StartCase{"One_value_keeps_the_zeros", {"21", "0", "0", "0"}, "0", {"21", "0", "0", "0", ""}, false},
+        StartCase{"Blank_calculator_with_a_gps_speed", {"", "0", "0", "0"}, "80", {"", "", "", "", "80"}, true},
         StartCase{"Unreadable_kept_for_the_planner_to_name", {"abc", "1.87", "5500", ""}, "fast",
                   {"abc", "1.87", "5500", "", ""}, false}),
     velkaro::testing_support::CaseName());

@@ -1,7 +1,9 @@
 // Return, keypad Enter, Escape and Space in every window, with each control
 // that can take the focus: a focused push button is pressed by Return, Enter
 // and Space; nothing else reacts to Return or Enter (no window has a default
-// button), and Escape does nothing (no window has a cancel button).
+// button), and Escape does nothing in the calculator's six windows (none has
+// a cancel button). The propeller planner is a dialog of its own: Escape
+// closes it, and an access key never leaves the cursor in another field.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -29,6 +31,7 @@ enum class Effect {
     OpensForm4,
     OpensForm6,
     TogglesBox,
+    FocusesSolveForSpeed,  // the focus on the planner's choice to solve for speed, the control unchanged
 };
 
 QWidget* WindowNamed(const QString& name)
@@ -87,7 +90,7 @@ private slots:
             int key;
         };
         const Key returnKey{"Return", Qt::Key_Return}, enter{"Enter", Qt::Key_Enter}, escape{"Escape", Qt::Key_Escape},
-            space{"Space", Qt::Key_Space};
+            space{"Space", Qt::Key_Space}, altE{"Alt+E", (Qt::AltModifier | Qt::Key_E).toCombined()};
         struct Row {
             const char* window;
             const char* control;
@@ -130,18 +133,21 @@ private slots:
             {"Form6", "Button1", escape, Effect::Nothing},
             {"PlannerForm", "Edit1", returnKey, Effect::Nothing},
             {"PlannerForm", "Edit1", enter, Effect::Nothing},
-            {"PlannerForm", "Edit1", escape, Effect::Nothing},
+            {"PlannerForm", "Edit1", escape, Effect::ClosesWindow},
             {"PlannerForm", "RadioButton1", returnKey, Effect::Nothing},
             {"PlannerForm", "RadioButton1", space, Effect::TogglesBox},
             {"PlannerForm", "RadioButton5", space, Effect::Nothing},  // the checked choice stays
             {"PlannerForm", "CheckBox1", returnKey, Effect::Nothing},
             {"PlannerForm", "CheckBox1", space, Effect::TogglesBox},
             {"PlannerForm", "RadioButton7", space, Effect::TogglesBox},
-            {"PlannerForm", "RadioButton7", escape, Effect::Nothing},
+            {"PlannerForm", "RadioButton7", escape, Effect::ClosesWindow},
             {"PlannerForm", "Edit6", returnKey, Effect::Nothing},
             {"PlannerForm", "Button1", returnKey, Effect::ClosesWindow},
             {"PlannerForm", "Button1", space, Effect::ClosesWindow},
-            {"PlannerForm", "Button1", escape, Effect::Nothing},
+            {"PlannerForm", "Button1", escape, Effect::ClosesWindow},
+            // Solving for speed, the speed row has no field: its access key
+            // goes to its choice, and what is typed next stays out of RPM.
+            {"PlannerForm", "Edit3", altE, Effect::FocusesSolveForSpeed},
         };
         for (const Row& row : rows)
             QTest::addRow("%s %s %s", row.window, row.control, row.key.name)
@@ -159,7 +165,10 @@ private slots:
             Form1->planner()->ensureBuilt();
         QWidget* c = ControlOf(w, control);
         QVERIFY(c);
-        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        Qt::KeyboardModifiers modifiers = Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask);
+        key &= ~Qt::KeyboardModifierMask;
+        if (key == Qt::Key_Enter)
+            modifiers |= Qt::KeypadModifier;
 
         // Presses the key on the focused control; a window the key opens is
         // closed again as soon as it is up, and counted.
@@ -167,6 +176,7 @@ private slots:
         bool stillOpen = false;
         QString before;
         QString after;
+        QString focusedAfter;
         const auto press = [&] {
             c->setFocus(Qt::TabFocusReason);
             before = StateOf(c);
@@ -178,6 +188,10 @@ private slots:
                     opens, [&] { QTest::keyClick(c, Qt::Key(key), modifiers); }, [opens] { opens->close(); });
             } else {
                 QTest::keyClick(c, Qt::Key(key), modifiers);
+            }
+            if (effect == Effect::FocusesSolveForSpeed) {
+                focusedAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("80"));
             }
             stillOpen = w->isVisible();
             after = StateOf(c);
@@ -222,6 +236,11 @@ private slots:
         case Effect::TogglesBox:
             QVERIFY(after != before);
             QVERIFY(stillOpen);
+            break;
+        case Effect::FocusesSolveForSpeed:
+            QVERIFY(stillOpen);
+            QCOMPARE(focusedAfter, QStringLiteral("RadioButton5"));
+            QCOMPARE(after, before);
             break;
         }
     }

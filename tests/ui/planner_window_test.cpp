@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 #include "main_window.h"
 #include "modal_answerer.h"
@@ -109,12 +110,146 @@ private:
             });
     }
 
+    // A label's text, or "<none>" where the window has no such label.
+    static QString shownIfAny(const char* name)
+    {
+        auto* label = in<QLabel>(planner(), name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    static QString focusName()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+    // The pitch table's column, the filled rows only.
+    static QString tableColumn(int column)
+    {
+        QStringList cells;
+        for (int row = 0; row < TPlannerForm::kTableRows; ++row)
+            if (const QStringList r = tableRow(row); !r.first().isEmpty())
+                cells << r[column];
+        return cells.join(QLatin1Char(' '));
+    }
+
     static void choose(const char* radio)
     {
         QRadioButton* choice = in<QRadioButton>(planner(), radio);
         choice->setFocus(Qt::TabFocusReason);
         QTest::keyClick(choice, Qt::Key_Space);
         QVERIFY(choice->isChecked());
+    }
+
+    // A boater's session each, from 21 / 1,87 / 5500 / 10 % in the
+    // calculator, and what it leaves to see.
+    struct BoaterCase {
+        const char* name;
+        std::function<QString()> session;  // runs while the planner is open
+        std::function<QString()> after;    // runs once it is closed; may be empty
+        QString expected;
+    };
+    static const std::vector<BoaterCase>& boaterCases()
+    {
+        static const std::vector<BoaterCase> cases = {
+            // An access key of the row solved for must not leave the cursor
+            // in another field.
+            {"Alt+E solving for speed",
+             [] {
+                 field("Edit3")->setFocus(Qt::TabFocusReason);
+                 QTest::keyClick(planner(), Qt::Key_E, Qt::AltModifier);
+                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("80"));
+                 return field("Edit3")->text() + QLatin1Char('|') + focusName() + QLatin1Char('|') + solved();
+             },
+             {},
+             QStringLiteral("5500|RadioButton5|84,72")},
+            {"Alt+R solving for RPM",
+             [] {
+                 choose("RadioButton3");
+                 field("Edit2")->setFocus(Qt::TabFocusReason);
+                 QTest::keyClick(planner(), Qt::Key_R, Qt::AltModifier);
+                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("80"));
+                 return field("Edit2")->text() + QLatin1Char('|') + focusName() + QLatin1Char('|') + solved();
+             },
+             {},
+             QStringLiteral("1,87|RadioButton3|5500")},
+            // The cup state goes with the four fields, and the planner says
+            // what it took.
+            {"Use in calculator carries the cup state",
+             [] {
+                 QTest::keyClick(in<QCheckBox>(planner(), "CheckBox1"), Qt::Key_Space);
+                 QTest::mouseClick(in<QPushButton>(planner(), "Button2"), Qt::LeftButton);
+                 return solved() + QLatin1Char('|') + shownIfAny("Label26");
+             },
+             [] {
+                 actionMenu()->actions()[0]->trigger();
+                 return mainFields().last() + QLatin1Char('|') + in<QLabel>(Form1, "StaticText1")->text();
+             },
+             QStringLiteral("88,92|Taken: pitch 21, gear ratio 1,87, RPM 5500, slip 10 %, cupped. Calculate new in "
+                            "the calculator applies them.|cupped|88,92")},
+            // 0 would become the calculator's default.
+            {"Pitch of 0 is no solution",
+             [] {
+                 type(field("Edit1"), QStringLiteral("0"));
+                 return solved() + QLatin1Char('|') + shown("Label12") + QLatin1Char('|') +
+                        (in<QPushButton>(planner(), "Button2")->isEnabled() ? "enabled" : "disabled");
+             },
+             {},
+             QStringLiteral("no solution|No solution: the propeller pitch is 0; type a value above 0.|disabled")},
+            {"RPM of 0 is no solution",
+             [] {
+                 type(field("Edit3"), QStringLiteral("0"));
+                 return solved() + QLatin1Char('|') +
+                        (in<QPushButton>(planner(), "Button2")->isEnabled() ? "enabled" : "disabled");
+             },
+             {},
+             QStringLiteral("no solution|disabled")},
+            // The slip the planner shows is a slip it takes, with a warning.
+            {"Negative slip it showed is taken",
+             [] {
+                 type(field("Edit1"), QStringLiteral("19"));
+                 type(field("Edit2"), QStringLiteral("2"));
+                 type(field("Edit3"), QStringLiteral("1000"));
+                 type(field("Edit4"), QStringLiteral("0"));
+                 choose("RadioButton4");  // the speed 14,48 stays as the field's text
+                 const QString slip = solved();
+                 choose("RadioButton1");
+                 return slip + QLatin1Char('|') + solved() + QLatin1Char('|') + shown("Label12") + QLatin1Char('|') +
+                        shownIfAny("Label18").section(QLatin1Char('.'), 0, 0);
+             },
+             {},
+             QStringLiteral("-0,01|19||Slip below 0: the boat ran faster than the theory allows")},
+            // Rows of whole inches; the fields' own pitch shows the fields' own values.
+            {"Pitch table around a solved pitch",
+             [] {
+                 choose("RadioButton1");
+                 type(field("Edit5"), QStringLiteral("80"));
+                 QString current;
+                 for (int row = 0; row < TPlannerForm::kTableRows; ++row)
+                     if (tableRow(row).first() == solved())
+                         current = tableRow(row).mid(0, 3).join(QLatin1Char(' '));
+                 return tableColumn(0) + QLatin1Char('|') + current;
+             },
+             {},
+             QStringLiteral("17 18 19 19,83 20 21 22 23|19,83 5500 80,00")},
+            {"RPM column the same in knots",
+             [] {
+                 const QString kmh = tableColumn(1);
+                 choose("RadioButton8");
+                 return kmh + QLatin1Char('|') + tableColumn(1);
+             },
+             {},
+             QStringLiteral("6417 6079 5775 5500 5250 5022 4812|6417 6079 5775 5500 5250 5022 4812")},
+            // A typed speed is converted, so the solved value stays.
+            {"Unit switch converts the typed speed",
+             [] {
+                 choose("RadioButton7");
+                 choose("RadioButton2");  // 52,65 mph stays as the field's text
+                 const QString inMph = field("Edit5")->text() + QLatin1Char(' ') + solved();
+                 choose("RadioButton6");
+                 return inMph + QLatin1Char('|') + field("Edit5")->text() + QLatin1Char(' ') + solved();
+             },
+             {},
+             QStringLiteral("52,65 1,87|84,71 1,87")},
+        };
+        return cases;
     }
 
 private slots:
@@ -168,7 +303,8 @@ private slots:
             QCOMPARE(solved(), QStringLiteral("84,72"));
             QCOMPARE(shown("Label11"), QStringLiteral("km/h"));
             for (int row = 0; row < TPlannerForm::kTableRows; ++row)
-                table << tableRow(row).join(QLatin1Char(' ')).trimmed();
+                if (const QString cells = tableRow(row).join(QLatin1Char(' ')).trimmed(); !cells.isEmpty())
+                    table << cells;
             // Solve for pitch: the speed solved so far stays as the field's text.
             choose("RadioButton1");
             QCOMPARE(field("Edit5")->text(), QStringLiteral("84,72"));
@@ -177,14 +313,15 @@ private slots:
             type(field("Edit3"), QStringLiteral("5800"));
             pitch = solved();
         }));
+        // RPM at the same speed: 5500 x 21 / pitch; 4812,5 rounds to even.
         QCOMPARE(table,
                  QStringList({"18 6417 72,61",
                               "19 6079 76,65",
                               "20 5775 80,68",
-                              "21 5500 84,72",
+                              "21 5500 84,72 current",
                               "22 5250 88,75",
                               "23 5022 92,78",
-                              "24 4813 96,82"}));
+                              "24 4812 96,82"}));
         QCOMPARE(pitch, QStringLiteral("19,91"));
         QCOMPARE(mainFields(), before);
     }
@@ -241,8 +378,9 @@ private slots:
             choose("RadioButton6");
             seen << solved();
         }));
-        QCOMPARE(seen,
-                 QStringList({"52,65", "mph", "Speed in mph (same RPM, slip)", "45,75", "knots", "48,01", "88,92"}));
+        QCOMPARE(
+            seen,
+            QStringList({"52,65", "mph", "What-if: speed in mph at same RPM", "45,75", "knots", "48,01", "88,92"}));
     }
 
     void takesTheCalculatorsFieldsWithoutChangingThem()
@@ -266,14 +404,26 @@ private slots:
         QCOMPARE(mainFields(), before);
     }
 
-    void zerosAreNotDefaults()
+    void emptyCalculatorOpensCleanAndZerosAreNotDefaults()
     {
         // The calculator as it starts: every field 0.
         QVERIFY(openPlanner([] {
+            QStringList fields;
+            for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"})
+                fields << field(name)->text();
+            QCOMPARE(fields, QStringList({"", "", "", "", ""}));
             QCOMPARE(solved(), QStringLiteral("no solution"));
-            QCOMPARE(shown("Label12"), QStringLiteral("No solution: the gear ratio is 0."));
+            QCOMPARE(shown("Label12"),
+                     QStringLiteral("Type the four values you know; the one chosen under Solve for is worked out as "
+                                    "you type."));
+            QVERIFY(!field("Edit1")->property("faulty").toBool());
             QVERIFY(!in<QPushButton>(planner(), "Button2")->isEnabled());
             QCOMPARE(tableRow(3), QStringList({"", "", "", ""}));
+            // Zeros typed in are no defaults.
+            for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4"})
+                type(field(name), QStringLiteral("0"));
+            QCOMPARE(shown("Label12"), QStringLiteral("No solution: the propeller pitch is 0; type a value above 0."));
+            QVERIFY(!in<QPushButton>(planner(), "Button2")->isEnabled());
         }));
     }
 
@@ -285,15 +435,25 @@ private slots:
         QTest::newRow("slip of 100") << "Edit4"
                                      << "100"
                                      << "No solution: the slip must be below 100 %.";
+        QTest::newRow("point under German settings")
+            << "Edit2"
+            << "1.87"
+            << "Gear ratio: the regional decimal separator is a comma; type 1,87.";
         QTest::newRow("letters") << "Edit2"
-                                 << "1.87"
-                                 << "Gear ratio is not a number.";
+                                 << "1,8x"
+                                 << "Gear ratio: not a number; type digits only, such as 1,87.";
+        QTest::newRow("empty") << "Edit1"
+                               << ""
+                               << "Propeller pitch: type a value.";
         QTest::newRow("negative") << "Edit3"
                                   << "-5500"
-                                  << "RPM cannot be negative.";
+                                  << "RPM: cannot be negative; type a value above 0.";
         QTest::newRow("zero gear ratio") << "Edit2"
                                          << "0"
-                                         << "No solution: the gear ratio is 0.";
+                                         << "No solution: the gear ratio is 0; type a value above 0.";
+        QTest::newRow("out of range") << "Edit1"
+                                      << "1E300"
+                                      << "No solution: the numbers are out of range; check the propeller pitch.";
     }
 
     void noSolutionSaysSoAndTouchesNothingElse()
@@ -318,11 +478,19 @@ private slots:
             QCOMPARE(after, others);
             QCOMPARE(in<QLineEdit>(planner(), qPrintable(edit))->text(), typed);
             QVERIFY(!in<QPushButton>(planner(), "Button2")->isEnabled());
+            // The field at fault is marked, for the eye and for screen readers.
+            for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4"}) {
+                const bool atFault = edit == QLatin1String(name);
+                QCOMPARE(field(name)->property("faulty").toBool(), atFault);
+                QCOMPARE(field(name)->accessibleDescription(), atFault ? why : QString());
+            }
             // Typed right again, it solves again.
+            type(field("Edit1"), QStringLiteral("21"));
             type(field("Edit4"), QStringLiteral("10"));
             type(field("Edit2"), QStringLiteral("1,87"));
             type(field("Edit3"), QStringLiteral("5500"));
             QCOMPARE(solved(), QStringLiteral("84,72"));
+            QVERIFY(!in<QLineEdit>(planner(), qPrintable(edit))->property("faulty").toBool());
         }));
     }
 
@@ -331,16 +499,22 @@ private slots:
         typeMain("21", "1,87", "5500", "10");
         QStringList marks;
         QString problem;
+        QString suggestion;
         QVERIFY(openPlanner([&] {
             type(field("Edit6"), QStringLiteral("5000"));
             type(field("Edit7"), QStringLiteral("5800"));
             for (int row = 0; row < TPlannerForm::kTableRows; ++row)
                 marks << tableRow(row).last();
+            suggestion = shown("Label28");
             type(field("Edit7"), QStringLiteral("lots"));
             problem = shown("Label19");
+            QVERIFY(field("Edit7")->property("faulty").toBool());
+            QVERIFY(!field("Edit6")->property("faulty").toBool());
         }));
-        QCOMPARE(marks, QStringList({"", "", "inside", "inside", "inside", "inside", ""}));
-        QCOMPARE(problem, QStringLiteral("The RPM range needs a number in both fields, from and to."));
+        QCOMPARE(marks,
+                 QStringList({"", "", "in range", "current, suggested, in range", "in range", "in range", "", ""}));
+        QCOMPARE(suggestion, QStringLiteral("Suggested pitch: 21 in: 5500 RPM, nearest the middle of 5000-5800"));
+        QCOMPARE(problem, QStringLiteral("WOT to: not a number; type digits only, such as 5800."));
     }
 
     void useInCalculatorWritesFieldsOnly()
@@ -364,6 +538,25 @@ private slots:
         // "Calculate new" then shows what the planner aimed at.
         actionMenu()->actions()[0]->trigger();
         QCOMPARE(in<QLabel>(Form1, "StaticText1")->text(), QStringLiteral("84,7"));
+    }
+
+    void boaterSessions_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < boaterCases().size(); ++i)
+            QTest::newRow(boaterCases()[i].name) << static_cast<int>(i);
+    }
+
+    void boaterSessions()
+    {
+        QFETCH(int, index);
+        const BoaterCase& c = boaterCases()[static_cast<std::size_t>(index)];
+        typeMain("21", "1,87", "5500", "10");
+        QString seen;
+        QVERIFY(openPlanner([&] { seen = c.session(); }));
+        if (c.after)
+            seen += QLatin1Char('|') + c.after();
+        QCOMPARE(seen, c.expected);
     }
 
     void keys()
@@ -445,11 +638,13 @@ private slots:
                          {"StaticText1", "Speed"}};
             for (const auto& row : table)
                 QCOMPARE(in<QWidget>(planner(), row.control)->accessibleName(), QString::fromLatin1(row.name));
-            // Each field's name is its label's text, without the access key's mark.
-            for (int i = 0; i < TPlannerForm::kRows; ++i) {
+            // Each field's name is its label's text, without the access key's
+            // mark; the row solved for (speed) leads to its choice instead.
+            for (int i = 0; i < TPlannerForm::kRows - 1; ++i) {
                 auto* label = in<QLabel>(planner(), qPrintable(QStringLiteral("Label%1").arg(i + 2)));
                 QCOMPARE(label->buddy()->accessibleName(), label->text().remove(QLatin1Char('&')));
             }
+            QCOMPARE(in<QLabel>(planner(), "Label6")->buddy()->accessibleName(), QStringLiteral("Solve for speed"));
         }));
     }
 };

@@ -255,15 +255,22 @@ QStringList TextsFor(QWidget* control)
     QStringList texts{SubjectFor(control).original};
     if (qobject_cast<velkaro::ui::ResultBox*>(control) || qobject_cast<QLineEdit*>(control))
         texts << LongestResults(',') << LongestResults('.') << QStringLiteral("INF");
-    // The planner's result and its two lines that say what is wrong.
+    // The planner's result, its lines that say what is wrong and the
+    // suggested pitch, with their longest texts.
     if (control->window() == static_cast<QWidget*>(Form1->planner())) {
         if (control->objectName() == QLatin1String("StaticText1"))
             texts << QStringLiteral("no solution");
         else if (control->objectName() == QLatin1String("Label12"))
-            texts << QStringLiteral("No solution: the speed must be above the cup bonus of 4,2 km/h.")
-                  << QStringLiteral("Propeller pitch cannot be negative.");
+            texts << QStringLiteral("No solution: the speed must be above the cup bonus of 2,27 knots.")
+                  << QStringLiteral("No solution: the numbers are out of range; check the propeller pitch.")
+                  << QStringLiteral("Type the four values you know; the one chosen under Solve for is worked out as "
+                                    "you type.")
+                  << QStringLiteral("Propeller pitch: the regional decimal separator is a comma; type 21,5.");
         else if (control->objectName() == QLatin1String("Label19"))
-            texts << QStringLiteral("The RPM range needs a number in both fields, from and to.");
+            texts << QStringLiteral("WOT from: type a value. WOT to: not a number; type digits only, such as 5800.");
+        else if (control->objectName() == QLatin1String("Label28"))
+            texts << QStringLiteral(
+                "Suggested pitch: 22 in: 5436 RPM, nearest the middle of 5000-5800, outside the range");
     }
     return texts;
 }

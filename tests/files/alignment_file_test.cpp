@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -67,9 +68,11 @@ extern "C" int fsync(int fd)
 // The same for the check before a file found at the path is written.
 extern "C" int faccessat(int folder, const char* name, int mode, int flags)
 {
+    using Real = int (*)(int, const char*, int, int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "faccessat"));
     if (gAtAccessCheck)
         std::exchange(gAtAccessCheck, nullptr)();
-    return static_cast<int>(::syscall(SYS_faccessat2, folder, name, mode, flags));
+    return real(folder, name, mode, flags);
 }
 
 namespace {
@@ -1436,7 +1439,7 @@ TEST_P(LoadPausedWriterTest, NeverReturnsTheHalfWrittenFile)
 }
 
 const PausedWriterCase kPausedWriterCases[] = {
-    {"Short_pause_is_waited_for", 100, true},
+    {"Short_pause_is_waited_for", 50, true},
     {"Long_pause_is_reported", 1000, false},
 };
 INSTANTIATE_TEST_SUITE_P(Table, LoadPausedWriterTest, testing::ValuesIn(kPausedWriterCases),

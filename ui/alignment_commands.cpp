@@ -8,6 +8,7 @@
 #include <dirent.h>
 #endif
 
+#include <cerrno>
 #include <filesystem>
 
 #include "velkaro/files/alignment_file.h"
@@ -34,7 +35,7 @@ std::filesystem::path ToPath(const QString& name)
 // program's own dialog does not list such files at all; a desktop's dialog
 // or a typed name may still bring one.) A name is taken as it is only where
 // it cannot have come from such bytes: it holds no U+FFFD, or its folder can
-// be read and holds no other entry that reads the same.
+// be read and holds no other entry that reads the same (or does not exist).
 bool NameIsExact(const QString& name)
 {
 #if defined(_WIN32)
@@ -47,7 +48,7 @@ bool NameIsExact(const QString& name)
     const QByteArray exact = QFile::encodeName(info.fileName());
     DIR* folder = ::opendir(QFile::encodeName(info.path()).constData());
     if (!folder)
-        return false;
+        return errno == ENOENT || errno == ENOTDIR;  // nothing to mistake it for; the save or load says so
     bool onlyExact = true;
     while (const dirent* entry = ::readdir(folder))
         if (exact != entry->d_name && QString::fromUtf8(entry->d_name) == info.fileName())

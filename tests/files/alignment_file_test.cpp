@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,31 @@ std::atomic<bool> gFolderSyncFails{false};
 // write the file it found.
 std::function<void(int fd)> gAtFileSync;
 std::function<void()> gAtAccessCheck;
+
+// Another process writing at the moment the load starts reading: run (once)
+// at the code under test's first read of a file. And how far the wall clock
+// the code under test sees runs ahead (in nanoseconds).
+std::function<void(int fd)> gAtFirstRead;
+std::atomic<long long> gWallClockAheadNs{0};
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at)
+{
+    if (gAtFirstRead)
+        std::exchange(gAtFirstRead, nullptr)(fd);
+    return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, size, at));
+}
+
+extern "C" int clock_gettime(clockid_t clock, timespec* now)
+{
+    const int result = static_cast<int>(::syscall(SYS_clock_gettime, clock, now));
+    const long long ahead = gWallClockAheadNs;
+    if (result == 0 && clock == CLOCK_REALTIME && ahead != 0) {
+        const long long ns = now->tv_nsec + ahead % 1'000'000'000LL;
+        now->tv_sec += static_cast<time_t>(ahead / 1'000'000'000LL + ns / 1'000'000'000LL);
+        now->tv_nsec = static_cast<long>(ns % 1'000'000'000LL);
+    }
+    return result;
+}
 
 // Takes the place of the C library's fsync for the code under test, which
 // is linked into this program.
@@ -1444,6 +1471,62 @@ const PausedWriterCase kPausedWriterCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, LoadPausedWriterTest, testing::ValuesIn(kPausedWriterCases),
                          velkaro::testing_support::CaseName());
+
+// On a file system that keeps whole seconds only (ext2 with small inodes,
+// like FAT and some network file systems), a change is stamped with the
+// start of its second. A writer that stops for 30 ms halfway, just as a new
+// second begins, leaves stamps that look more than a second old: the load
+// must still see that the file was changed a moment ago, wait, and read it
+// again, never returning the half-written mixture.
+TEST(LoadWhileWritten, WholeSecondTimestampsAreAllowedFor)
+{
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounting a file system image needs root";
+    Workspace w;
+    const fs::path image = w / "disk.img";
+    const fs::path disk = w / "disk";
+    fs::create_directory(disk);
+    const std::string make = "truncate -s 2M '" + image.string() + "' && mkfs.ext2 -q -F -I 128 '" + image.string() +
+                             "' 2>/dev/null && mount -o loop '" + image.string() + "' '" + disk.string() + "'";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no ext2 image could be made and mounted here (mkfs.ext2, loop devices)";
+    const fs::path file = disk / "boat.pmd";
+    const AlignmentRecords first{"5500", "10", "1,87", std::string(100000, 'a'), "0"};
+    const AlignmentRecords second{"4800", "12", "1,75", std::string(100000, 'b'), "5"};
+    const std::string newBytes = velkaro::files::EncodeAlignment(second);
+    Put(file, velkaro::files::EncodeAlignment(first));
+    ASSERT_EQ(Lstat(file).st_ctim.tv_nsec, 0) << "this file system keeps fractions of a second";
+    std::thread rest;
+    gAtFirstRead = [&](int) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        const std::size_t half = newBytes.size() / 2;
+        static_cast<void>(::pwrite(fd, newBytes.data(), half, 0));
+        // The load's clock reads 10 ms past the end of the change's second.
+        timespec now{};
+        ::syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
+        const struct stat st = Lstat(file);
+        gWallClockAheadNs =
+            (static_cast<long long>(st.st_ctim.tv_sec) + 1 - now.tv_sec) * 1'000'000'000LL + 10'000'000LL - now.tv_nsec;
+        rest = std::thread([fd, half, &newBytes] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            static_cast<void>(::pwrite(fd, newBytes.data() + half, newBytes.size() - half, static_cast<off_t>(half)));
+            ::close(fd);
+        });
+    };
+    const auto outcome = ReadAlignmentFile(file);
+    gAtFirstRead = nullptr;
+    gWallClockAheadNs = 0;
+    if (rest.joinable())
+        rest.join();
+    ::umount2(disk.c_str(), MNT_DETACH);
+    if (outcome.records) {
+        EXPECT_TRUE(*outcome.records == first || *outcome.records == second) << "a mixture of two versions was loaded";
+    } else {
+        EXPECT_EQ(outcome.failure.value_or(FileFailure{}).message,
+                  "Cannot open file " + file.string() +
+                      ". Another program may still be writing the file; it was not loaded");
+    }
+}
 
 // What a field holds, up to the record limit, comes back byte for byte.
 TEST(RoundTrip, LongFieldSavesAndLoadsBackWhole)

@@ -58,6 +58,10 @@ std::function<void()> gAtAccessCheck;
 std::function<void(int fd)> gAtFirstRead;
 std::atomic<long long> gWallClockAheadNs{0};
 
+// 64-bit systems only: where off_t and time_t may be 32 bits wide, the C
+// library's own names for these differ and the stand-ins would not be used.
+#if __SIZEOF_LONG__ == 8
+#define VELKARO_READ_STAND_INS 1
 extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at)
 {
     if (gAtFirstRead)
@@ -76,6 +80,7 @@ extern "C" int clock_gettime(clockid_t clock, timespec* now)
     }
     return result;
 }
+#endif
 
 // Takes the place of the C library's fsync for the code under test, which
 // is linked into this program.
@@ -1480,6 +1485,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadPausedWriterTest, testing::ValuesIn(kPausedW
 // again, never returning the half-written mixture.
 TEST(LoadWhileWritten, WholeSecondTimestampsAreAllowedFor)
 {
+#ifndef VELKARO_READ_STAND_INS
+    GTEST_SKIP() << "the stand-ins for pread and clock_gettime are for 64-bit systems";
+#endif
     if (!PrivateMounts())
         GTEST_SKIP() << "mounting a file system image needs root";
     Workspace w;

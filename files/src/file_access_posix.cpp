@@ -1,12 +1,10 @@
 #include "file_access.h"
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <linux/openat2.h>
 #include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -423,34 +421,6 @@ bool CopyAttributes(int oldFile, int newFile)
     return true;
 }
 
-bool HasCapability(int capability)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
-    if (::syscall(SYS_capget, &header, data.data()) != 0)
-        return false;
-    return (data[static_cast<std::size_t>(capability / 32)].effective & (1u << (capability % 32))) != 0;
-}
-
-// trusted.* attributes (kept by file managers, overlay and cluster file
-// systems) are invisible to a saver without CAP_SYS_ADMIN: listing a file's
-// attributes leaves them out, so a replacement could not carry them over.
-// Such a saver therefore writes in place wherever the file system can hold
-// them; only those known to have no trusted.* names still get the safer
-// replacement.
-bool MayHideAttributes(int folder)
-{
-    if (HasCapability(CAP_SYS_ADMIN))
-        return false;
-    // FAT, exFAT, NFS, SMB.
-    constexpr std::array<std::uint64_t, 5> kWithoutTrusted{0x4d44, 0x2011BAB0, 0x6969, 0xFF534D42, 0xFE534D42};
-    struct statfs system {};
-    if (::fstatfs(folder, &system) != 0)
-        return true;
-    const auto type = static_cast<std::uint64_t>(static_cast<std::uint32_t>(system.f_type));
-    return std::find(kWithoutTrusted.begin(), kWithoutTrusted.end(), type) == kWithoutTrusted.end();
-}
-
 // Waits up to `until` for the lock. False only when another holder kept it
 // all that time; a file system without locks is not waited on.
 bool LockBefore(int fd, int operation, Clock::time_point until)
@@ -760,7 +730,7 @@ std::optional<Problem> SaveExisting(const Place& place, std::string_view bytes, 
         return errno == EACCES ? Problem{Reason::WriteProtected, EACCES} : SaveProblem(errno);
     }
     // More than one name: a rename would leave the others with the old bytes.
-    if (st.st_nlink == 1 && !MayHideAttributes(place.folder.get())) {
+    if (st.st_nlink == 1) {
         const Descriptor reader(OpenAt(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
         struct stat opened {};
         const bool same = reader.valid() && ::fstat(reader.get(), &opened) == 0 && SameFile(opened, st);

@@ -1181,9 +1181,10 @@ const AttributeCase kAttributeCases[] = {
          ExpectNewBytes(file);
          EXPECT_EQ(Attribute(file, "user.note"), "trim tab at 2");
      }},
-    // Only a privileged user sees trusted.* attributes; an ordinary saver's
-    // replacement could not carry them, so the file is written in place.
-    {"Trusted_attribute_the_saver_cannot_see_stays",
+    // Only a privileged user sees trusted.* attributes. An ordinary saver
+    // still replaces the file whole, so that a save cut short leaves the old
+    // file as it was; the attribute it cannot see is what that costs.
+    {"Trusted_attribute_the_saver_cannot_see_does_not_stop_a_whole_replacement",
      [](Workspace& w, Saver s) {
          const fs::path file = OwnedFile(w, s, "boat.pmd", 0644);
          return SetAttribute(file, "trusted.note", "kept by the administrator") ? file : fs::path();
@@ -1191,8 +1192,18 @@ const AttributeCase kAttributeCases[] = {
      Saver::Ordinary,
      [](const fs::path& file, ino_t before) {
          ExpectNewBytes(file);
+         EXPECT_NE(Lstat(file).st_ino, before) << "replaced by a rename";
+         EXPECT_EQ(Lstat(file).st_mode & 07777, 0644u);
+     }},
+    {"Trusted_attribute_stays_when_root_saves",
+     [](Workspace& w, Saver s) {
+         const fs::path file = OwnedFile(w, s, "boat.pmd", 0644);
+         return SetAttribute(file, "trusted.note", "kept by the administrator") ? file : fs::path();
+     },
+     Saver::Me,
+     [](const fs::path& file, ino_t) {
+         ExpectNewBytes(file);
          EXPECT_EQ(Attribute(file, "trusted.note"), "kept by the administrator");
-         EXPECT_EQ(Lstat(file).st_ino, before) << "written in place";
      }},
 };
 // clang-format on

@@ -32,9 +32,11 @@ struct FileFailure {
 //     label the system already gave the new file is left as it is; where
 //     any attribute cannot be carried over to a new file, the file is
 //     rewritten in place and keeps them all, so who may read or write it
-//     never changes. A saver without CAP_SYS_ADMIN cannot see trusted.*
-//     attributes, so it rewrites an existing file in place wherever the file
-//     system can hold them (all but FAT, exFAT, NFS and SMB);
+//     never changes. trusted.* attributes are the exception: a saver
+//     without CAP_SYS_ADMIN can neither list nor set them, so a file
+//     replaced by such a saver loses them. Rewriting every ordinary user's
+//     file in place to keep them would give up the promise below that an
+//     interrupted save leaves the old file whole; root keeps them;
 //   - an existing file keeps its mode, owner and group;
 //   - where nothing speaks against it, the bytes go to a temporary file in
 //     the same folder (one without a name until it is complete, where the

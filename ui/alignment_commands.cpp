@@ -1,8 +1,14 @@
 #include "alignment_commands.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 
+#if !defined(_WIN32)
+#include <dirent.h>
+#endif
+
+#include <cerrno>
 #include <filesystem>
 
 #include "velkaro/files/alignment_file.h"
@@ -22,6 +28,42 @@ std::filesystem::path ToPath(const QString& name)
 #else
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 #endif
+}
+
+// The file dialog hands names over as text. Bytes that are not valid UTF-8
+// arrive as U+FFFD, and that text encodes to other bytes: another file. (The
+// program's own dialog does not list such files at all; a desktop's dialog
+// or a typed name may still bring one.) A name is taken as it is only where
+// it cannot have come from such bytes: it holds no U+FFFD, or its folder can
+// be read and holds no other entry that reads the same (or does not exist).
+bool NameIsExact(const QString& name)
+{
+#if defined(_WIN32)
+    static_cast<void>(name);
+    return true;
+#else
+    if (!name.contains(QChar::ReplacementCharacter))
+        return true;
+    const QFileInfo info(name);
+    const QByteArray exact = QFile::encodeName(info.fileName());
+    DIR* folder = ::opendir(QFile::encodeName(info.path()).constData());
+    if (!folder)
+        return errno == ENOENT || errno == ENOTDIR;  // nothing to mistake it for; the save or load says so
+    bool onlyExact = true;
+    while (const dirent* entry = ::readdir(folder))
+        if (exact != entry->d_name && QString::fromUtf8(entry->d_name) == info.fileName())
+            onlyExact = false;
+    ::closedir(folder);
+    return onlyExact;
+#endif
+}
+
+std::optional<files::FileFailure> RefuseInexactName(const char* sentence, const QString& name)
+{
+    if (NameIsExact(name))
+        return std::nullopt;
+    return files::FileFailure{sentence + name.toStdString() +
+                              ". Its name is not valid UTF-8 text and could not be kept exactly"};
 }
 
 // Runs a file dialog for one command; an empty result means cancelled.
@@ -51,6 +93,8 @@ std::optional<files::FileFailure> SaveAlignment(QWidget* dialogParent, const Ali
     const QString name = AskForFile(dialogParent, QFileDialog::AcceptSave, {QString::fromLatin1(kPmdFilter)});
     if (name.isEmpty())
         return std::nullopt;
+    if (auto refused = RefuseInexactName("Cannot create file ", name))
+        return refused;
     files::AlignmentRecords records;
     for (std::size_t i = 0; i < records.size(); ++i)
         records[i] = files::Utf8ToCp1252(fields[i]->text().toStdString());
@@ -63,6 +107,8 @@ std::optional<files::FileFailure> LoadAlignment(QWidget* dialogParent, const Ali
         dialogParent, QFileDialog::AcceptOpen, {QString::fromLatin1(kPmdFilter), QString::fromLatin1(kAllFilesFilter)});
     if (name.isEmpty())
         return std::nullopt;
+    if (auto refused = RefuseInexactName("Cannot open file ", name))
+        return refused;
     const files::ReadOutcome outcome = files::ReadAlignmentFile(ToPath(name));
     if (outcome.failure)
         return outcome.failure;

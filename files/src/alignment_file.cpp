@@ -64,6 +64,10 @@ std::string ReasonText(const Problem& problem)
         return "The file was changed by someone else while it was being saved";
     case Reason::ChangedWhileReading:
         return "The file kept changing while it was being read";
+    case Reason::MayStillBeWritten:
+        return "Another program may still be writing the file; it was not loaded";
+    case Reason::SizeIsNotLength:
+        return "It is a file the system makes up as it is read; its size is not its length";
     case Reason::NotConfirmedOnDisk:
         return "The system could not confirm that the new contents are on the disk";
     case Reason::Other:

@@ -32,6 +32,8 @@ enum class Reason {
     ForeignFileInSharedFolder,  // a file of another user where everyone may write
     ChangedWhileSaving,
     ChangedWhileReading,
+    MayStillBeWritten,   // a load could not be sure it read one version
+    SizeIsNotLength,     // a file the system makes up as it is read (/proc, /sys)
     NotConfirmedOnDisk,  // the new bytes are in place; only their durability is unconfirmed
     Other,
 };

@@ -1,27 +1,42 @@
 #include "file_access.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+// Every path is resolved once, here, one name at a time: each step opens a
+// single name relative to the folder the step before opened, never follows a
+// link by itself, and the links met are followed by their text under the
+// shared-folder rule. The walk ends with the folder that holds the last name;
+// saving and loading do everything afterwards relative to that folder, so
+// nobody can send a later step elsewhere by changing the path in between.
 
 namespace velkaro::files::detail {
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinksFollowed = 40;
@@ -37,6 +52,9 @@ constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 // How often a save or a load starts again when the file changed under it.
 constexpr int kAttempts = 5;
+
+// How long a save waits for a reader's lock before it calls the file busy.
+constexpr milliseconds kSaveWaitsForLock{1000};
 
 class Descriptor {
 public:
@@ -156,13 +174,35 @@ bool ReadUpTo(int fd, std::size_t limit, std::string& out)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A link's whole text, however long: the size lstat reports is only a hint
-// (links under /proc report 64).
-std::optional<std::string> ReadLink(int folder, const char* name)
+// Opens the single name `name` in `folder` as it stands there: a link is
+// opened as a link (O_PATH) or refused, never followed. Where the kernel
+// offers openat2, it enforces that itself and also keeps the step inside the
+// folder; elsewhere (older kernels, sandboxes that hide the call) O_NOFOLLOW
+// does the same for a single name.
+int OpenAt(int folder, const char* name, int flags, mode_t mode = 0)
+{
+    flags |= O_CLOEXEC | O_NOFOLLOW;
+#ifdef SYS_openat2
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    if (std::string_view(name) != "..")
+        how.resolve |= RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, folder, name, &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+        return static_cast<int>(fd);
+#endif
+    return ::openat(folder, name, flags, mode);
+}
+
+// The whole text of the link that `link` (opened O_PATH) is, however long:
+// the size the system reports is only a hint (links under /proc report 64).
+std::optional<std::string> ReadLink(int link)
 {
     std::string text(256, '\0');
     for (;;) {
-        const ssize_t n = ::readlinkat(folder, name, text.data(), text.size());
+        const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
         if (n < 0)
             return std::nullopt;
         if (static_cast<std::size_t>(n) < text.size()) {
@@ -180,8 +220,9 @@ std::optional<std::string> ReadLink(int folder, const char* name)
 // The system's two protections for folders that everyone may write to and
 // only owners may delete from (/tmp): there a link is followed, and an
 // existing file opened for writing, only when it belongs to whoever acts or
-// to the folder's owner. Applied here too, since a system may switch them
-// off (fs.protected_symlinks, fs.protected_regular).
+// to the folder's owner. Applied here to every link of a path, since a
+// system may switch them off (fs.protected_symlinks, fs.protected_regular)
+// and a chain of links is only partly covered by them.
 bool IsSharedFolder(const struct stat& folder) { return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH); }
 
 bool MayUse(const struct stat& folder, const struct stat& entry)
@@ -202,74 +243,95 @@ std::deque<std::string> Components(const std::string& path)
     return parts;
 }
 
-// What a walk along a path found at its end.
-struct WalkEnd {
-    std::optional<Problem> problem;  // a link the shared-folder rule forbids
+// Where a path leads: the folder that holds its last name (opened O_PATH,
+// so a folder the user may only pass through works), and that name, which is
+// not a link. `exists` tells whether something stands there.
+struct Place {
+    Descriptor folder;
+    std::string name;
+    struct stat folderStat {};
     bool exists = false;
-    struct stat file {};
+    struct stat entry {};
 };
 
-// Walks `path` one name at a time, as the system resolves it, only to check
-// every link met in a shared folder. The file itself is opened by the
-// system; the walk's end is compared with it, so a path changed in between
-// is noticed. Anything the system will report itself (a missing folder, a
-// loop) ends the walk without a problem.
-WalkEnd CheckLinks(const fs::path& path)
-{
-    const std::string& text = path.native();
-    Descriptor folder(::open(text.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    std::deque<std::string> rest = Components(text);
+struct Walk {
+    Descriptor folder;
+    std::deque<std::string> rest;
     int followed = 0;
-    while (folder.valid() && !rest.empty()) {
-        const std::string name = std::move(rest.front());
-        rest.pop_front();
-        if (name == ".")
-            continue;
-        struct stat entry {};
-        if (::fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-            return {};
-        if (S_ISLNK(entry.st_mode)) {
-            struct stat here {};
-            if (++followed > kMaxLinksFollowed || ::fstat(folder.get(), &here) != 0)
-                return {};
-            if (!MayUse(here, entry))
-                return {Problem{Reason::ForeignLinkInSharedFolder, EACCES}};
-            const std::optional<std::string> target = ReadLink(folder.get(), name.c_str());
-            if (!target)
-                return {};
-            std::deque<std::string> more = Components(*target);
-            rest.insert(rest.begin(), more.begin(), more.end());
-            if (target->starts_with('/'))
-                folder = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            continue;
-        }
-        if (rest.empty())
-            return {std::nullopt, true, entry};
-        folder = Descriptor(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    }
-    // The path ends in a folder ("/", "x/.."): the caller refuses it.
-    WalkEnd end;
-    end.exists = folder.valid() && ::fstat(folder.get(), &end.file) == 0;
-    return end;
+    Reason whenMissing = Reason::FileMissing;
+};
+
+Descriptor OpenStart(bool absolute)
+{
+    return Descriptor(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-// The folder and name of an open file, as the system knows them now.
-struct Location {
-    std::string folder;
-    std::string name;
-};
-
-std::optional<Location> LocationOf(int fd)
+// Puts the text of the link `link`, met in walk.folder, in front of the rest
+// of the walk, when the shared-folder rule allows following it.
+std::optional<Problem> FollowLink(Walk& walk, int link, const struct stat& linkStat)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    std::optional<std::string> path = ReadLink(AT_FDCWD, self.c_str());
-    if (!path || !path->starts_with('/'))
-        return std::nullopt;
-    const std::size_t slash = path->rfind('/');
-    Location where{path->substr(0, std::max<std::size_t>(slash, 1)), path->substr(slash + 1)};
-    if (where.name.empty())
-        return std::nullopt;
-    return where;
+    if (++walk.followed > kMaxLinksFollowed)
+        return Problem{Reason::SymbolicLinkLoop, ELOOP};
+    struct stat here {};
+    if (::fstat(walk.folder.get(), &here) != 0)
+        return FromErrno(errno, walk.whenMissing);
+    if (!MayUse(here, linkStat))
+        return Problem{Reason::ForeignLinkInSharedFolder, EACCES};
+    const std::optional<std::string> text = ReadLink(link);
+    if (!text || text->empty())
+        return FromErrno(text ? ENOENT : errno, walk.whenMissing);
+    std::deque<std::string> more = Components(*text);
+    walk.rest.insert(walk.rest.begin(), more.begin(), more.end());
+    if (text->starts_with('/'))
+        walk.folder = OpenStart(true);
+    return std::nullopt;
+}
+
+std::optional<Problem> Arrive(Walk& walk, std::string name, const struct stat* entry, Place& place)
+{
+    place.folder = std::move(walk.folder);
+    place.name = std::move(name);
+    place.exists = entry != nullptr;
+    if (entry)
+        place.entry = *entry;
+    if (::fstat(place.folder.get(), &place.folderStat) != 0)
+        return FromErrno(errno, walk.whenMissing);
+    return std::nullopt;
+}
+
+// Resolves `path` once, as described at the top. A missing name on the way
+// is reported as `whenMissing`; a missing last name is a place where nothing
+// stands yet.
+std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& place)
+{
+    const std::string& text = path.native();
+    Walk walk{OpenStart(text.starts_with('/')), Components(text), 0, whenMissing};
+    while (!walk.rest.empty()) {
+        if (!walk.folder.valid())
+            return FromErrno(errno, whenMissing);
+        std::string name = std::move(walk.rest.front());
+        walk.rest.pop_front();
+        if (name == ".")
+            continue;
+        const bool last = walk.rest.empty() && name != "..";
+        Descriptor entry(OpenAt(walk.folder.get(), name.c_str(), O_PATH));
+        struct stat st {};
+        if (!entry.valid() && errno == ENOENT && last)
+            return Arrive(walk, std::move(name), nullptr, place);
+        if (!entry.valid() || ::fstat(entry.get(), &st) != 0)
+            return FromErrno(errno, whenMissing);
+        if (S_ISLNK(st.st_mode)) {
+            if (std::optional<Problem> problem = FollowLink(walk, entry.get(), st))
+                return problem;
+            continue;
+        }
+        if (last)
+            return Arrive(walk, std::move(name), &st, place);
+        if (!S_ISDIR(st.st_mode))
+            return Problem{Reason::PathNotAFolder, ENOTDIR};
+        walk.folder = std::move(entry);
+    }
+    return Problem{Reason::NotRegularFile};  // the path names a folder ("/", "x/..")
 }
 
 // A name for the temporary file that always fits: short, and new.
@@ -332,13 +394,10 @@ std::optional<std::string> AttributeValue(const std::function<ssize_t(char*, std
 // folder made the new file inherit (a default ACL) and the old file lacks is
 // taken away, so nobody gains access. False when that cannot be done in
 // full; the save then goes in place and the old file keeps them all.
-// Attributes the saver cannot see (trusted.* without privilege) are never
-// listed, so the save only replaces a file when it is root or when the
-// system shows it every attribute it must carry.
-bool CopyAttributes(const std::string& oldPath, int newFile)
+bool CopyAttributes(int oldFile, int newFile)
 {
     const auto oldNames =
-        AttributeNames([&](char* buffer, std::size_t size) { return ::listxattr(oldPath.c_str(), buffer, size); });
+        AttributeNames([&](char* buffer, std::size_t size) { return ::flistxattr(oldFile, buffer, size); });
     const auto newNames =
         AttributeNames([&](char* buffer, std::size_t size) { return ::flistxattr(newFile, buffer, size); });
     if (!oldNames || !newNames)
@@ -349,7 +408,7 @@ bool CopyAttributes(const std::string& oldPath, int newFile)
             return false;
     for (const std::string& name : *oldNames) {
         const auto value = AttributeValue(
-            [&](char* buffer, std::size_t size) { return ::getxattr(oldPath.c_str(), name.c_str(), buffer, size); });
+            [&](char* buffer, std::size_t size) { return ::fgetxattr(oldFile, name.c_str(), buffer, size); });
         if (!value)
             return false;
         const auto present = AttributeValue(
@@ -362,111 +421,226 @@ bool CopyAttributes(const std::string& oldPath, int newFile)
     return true;
 }
 
-// The rename that puts a new file in place. Where nothing stood at the name,
-// nothing may have come to stand there meanwhile (a link planted to take
-// the save elsewhere).
-int RenameInto(int folder, const std::string& from, const std::string& to, bool replacing)
+// Waits up to `until` for the lock. False only when another holder kept it
+// all that time; a file system without locks is not waited on.
+bool LockBefore(int fd, int operation, Clock::time_point until)
 {
-    if (replacing)
-        return ::renameat(folder, from.c_str(), folder, to.c_str());
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without the flag: a new hard link refuses an existing name too.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-        ::unlinkat(folder, from.c_str(), 0);
-        return 0;
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(milliseconds(5));
     }
-    return -1;
 }
 
-enum class Route { Done, InPlace };
+// The new name must survive a power loss too. Syncing needs a folder opened
+// for reading: where the user may not read it (0711, 0733) or the file
+// system cannot sync folders (EINVAL) there is nothing to confirm.
+std::optional<Problem> SyncFolder(int folder)
+{
+    const Descriptor readable(OpenAt(folder, ".", O_RDONLY | O_DIRECTORY));
+    if (!readable.valid())
+        return errno == EACCES || errno == EPERM ? std::nullopt
+                                                 : std::optional(Problem{Reason::NotConfirmedOnDisk, errno});
+    if (::fsync(readable.get()) != 0 && errno != EINVAL)
+        return Problem{Reason::NotConfirmedOnDisk, errno};
+    return std::nullopt;
+}
+
+enum class Route {
+    Done,     // finished, or failed for good
+    InPlace,  // a replacement is impossible here; rewrite the file itself
+    Named,    // the unnamed temporary cannot be given a name; use a named one
+    Direct,   // the folder cannot take a new name atomically; create it directly
+};
 
 struct Attempt {
     Route route = Route::Done;
     std::optional<Problem> problem;
 };
 
-// The file the save replaces: what it is, and a path to its attributes.
+Attempt Finished(std::optional<Problem> problem) { return {Route::Done, std::move(problem)}; }
+
+// The file the save replaces: what it is, and a descriptor to read its
+// attributes through (-1 where the saver may not read it).
 struct Existing {
     struct stat st {};
-    std::string attributePath;  // /proc/self/fd/N of the opened file
+    int reader = -1;
 };
 
-// A new file of a new short name in `folder`; its name goes to `name`. A new
-// alignment gets the usual mode; a replacement starts private and takes the
-// old file's mode once it has its owner and attributes.
-Descriptor CreateTemporary(int folder, bool replacing, std::string& name)
+// The new contents before they replace anything. Where the file system
+// allows it (O_TMPFILE), the temporary has no name until it is complete, so
+// a save ended at any moment leaves nothing behind.
+struct Temporary {
+    Descriptor fd;
+    std::string name;  // empty while it has none
+};
+
+Temporary MakeTemporary(int folder, mode_t mode, bool unnamed)
 {
-    Descriptor out;
-    for (int tries = 0; tries < 100 && !out.valid(); ++tries) {
-        name = TemporaryName();
-        out = Descriptor(::openat(
-            folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, replacing ? 0600 : 0666));
-        if (!out.valid() && errno != EEXIST)
+    Temporary temporary;
+    if (unnamed) {
+        temporary.fd = Descriptor(OpenAt(folder, ".", O_TMPFILE | O_WRONLY, mode));
+        if (temporary.fd.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return temporary;
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        temporary.name = TemporaryName();
+        temporary.fd = Descriptor(OpenAt(folder, temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode));
+        if (temporary.fd.valid() || errno != EEXIST)
             break;
     }
-    return out;
+    return temporary;
 }
 
-// Renames the written temporary file to `name`, if that name is still what
-// the checks were made on, and syncs the folder.
-Attempt Commit(int folder, const std::string& temporary, const std::string& name, const Existing* existing)
+// Gives the unnamed temporary the name `name`; linking an open file needs
+// CAP_DAC_READ_SEARCH on many kernels (ENOENT, EPERM without it).
+bool LinkUnnamed(const Temporary& temporary, int folder, const std::string& name)
 {
-    struct stat now {};
-    const bool present = ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    int error = EAGAIN;
-    if (present == (existing != nullptr) && (!existing || SameFile(now, existing->st))) {
-        if (RenameInto(folder, temporary, name, existing != nullptr) == 0) {
-            // The new name must survive a power loss too; a file system that
-            // cannot sync folders at all (EINVAL) has nothing to confirm.
-            if (::fsync(folder) != 0 && errno != EINVAL)
-                return {Route::Done, Problem{Reason::NotConfirmedOnDisk, errno}};
-            return {};
+    return ::linkat(temporary.fd.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+bool CannotLinkUnnamed(int error) { return error == ENOENT || error == EPERM || error == EACCES || error == EINVAL; }
+
+// A new file: the temporary takes the name only where nothing stands there.
+Attempt CommitNew(int folder, Temporary& temporary, const std::string& name)
+{
+    if (temporary.name.empty()) {
+        if (LinkUnnamed(temporary, folder, name))
+            return Finished(SyncFolder(folder));
+        const int error = errno;
+        if (CannotLinkUnnamed(error))
+            return {Route::Named, std::nullopt};
+        return Finished(error == EEXIST ? Problem{Reason::ChangedWhileSaving, error} : SaveProblem(error));
+    }
+    if (::renameat2(folder, temporary.name.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
+        return Finished(SyncFolder(folder));
+    int error = errno;
+    // A file system without the flag: a new hard link refuses an existing name too.
+    if ((error == EINVAL || error == ENOSYS) &&
+        ::linkat(folder, temporary.name.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, temporary.name.c_str(), 0);
+        return Finished(SyncFolder(folder));
+    }
+    error = error == EINVAL || error == ENOSYS ? errno : error;
+    ::unlinkat(folder, temporary.name.c_str(), 0);
+    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK)
+        return {Route::Direct, std::nullopt};
+    return Finished(error == EEXIST ? Problem{Reason::ChangedWhileSaving, error} : SaveProblem(error));
+}
+
+// An existing file: renamed over, if the name still holds what the checks
+// were made on.
+Attempt CommitReplacement(int folder, Temporary& temporary, const std::string& name, const struct stat& old)
+{
+    if (temporary.name.empty()) {
+        bool linked = false;
+        for (int tries = 0; tries < 100 && !linked; ++tries) {
+            temporary.name = TemporaryName();
+            linked = LinkUnnamed(temporary, folder, temporary.name);
+            if (!linked && errno != EEXIST)
+                break;
         }
+        if (!linked)
+            return CannotLinkUnnamed(errno) ? Attempt{Route::Named, std::nullopt} : Finished(SaveProblem(errno));
+    }
+    struct stat now {};
+    int error = EAGAIN;
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, old)) {
+        if (::renameat(folder, temporary.name.c_str(), folder, name.c_str()) == 0)
+            return Finished(SyncFolder(folder));
         error = errno;
     }
-    ::unlinkat(folder, temporary.c_str(), 0);
-    if (existing && (error == EXDEV || error == EBUSY || error == EPERM || error == EACCES))
+    ::unlinkat(folder, temporary.name.c_str(), 0);
+    if (error == EXDEV || error == EBUSY || error == EPERM || error == EACCES)
         return {Route::InPlace, std::nullopt};
-    if (error == EAGAIN || error == EEXIST)
-        return {Route::Done, Problem{Reason::ChangedWhileSaving, error}};
-    return {Route::Done, SaveProblem(error)};
+    return Finished(error == EAGAIN ? Problem{Reason::ChangedWhileSaving, error} : SaveProblem(error));
 }
 
-// Writes a new file beside the old one and renames it over it. Falls back
-// (Route::InPlace) where the temporary file cannot be made into the old one:
-// the folder refuses new files, the owner, group or extended attributes
-// cannot be given, or the rename is refused (a file mounted on its own, a
-// sticky folder).
-Attempt ReplaceByRename(int folder, const std::string& name, const Existing* existing, std::string_view bytes)
+// Owner and group first: changing them may clear the mode's set-id bits.
+// The ACL before the mode, so the group bits are its mask throughout and the
+// group never gains access, not even for a moment.
+bool GiveIdentity(int fd, const Existing& existing)
 {
-    std::string temporary;
-    Descriptor out = CreateTemporary(folder, existing != nullptr, temporary);
-    if (!out.valid()) {
+    const struct stat& st = existing.st;
+    return existing.reader >= 0 && ::fchown(fd, st.st_uid, st.st_gid) == 0 && CopyAttributes(existing.reader, fd) &&
+           ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+// Writes a new file beside the old one (or in place of none) and renames it
+// over. Falls back (Route::InPlace) where the temporary cannot be made into
+// the old file: the folder refuses new files, the owner, group or extended
+// attributes cannot be given, or the rename is refused (a file mounted on
+// its own, a sticky folder).
+Attempt ReplaceByRename(const Place& place, const Existing* existing, std::string_view bytes, bool unnamed)
+{
+    const int folder = place.folder.get();
+    Temporary temporary = MakeTemporary(folder, existing ? 0600 : 0666, unnamed);
+    if (!temporary.fd.valid()) {
         const int error = errno;
         if (existing && (error == EACCES || error == EPERM || error == EROFS))
             return {Route::InPlace, std::nullopt};
-        return {Route::Done, SaveProblem(error)};
+        return Finished(SaveProblem(error));
     }
     const auto drop = [&](Attempt attempt) {
-        out.close();
-        ::unlinkat(folder, temporary.c_str(), 0);
+        temporary.fd.close();
+        if (!temporary.name.empty())
+            ::unlinkat(folder, temporary.name.c_str(), 0);
         return attempt;
     };
-    if (existing) {
-        // Owner and group first: changing them may clear the mode's set-id
-        // bits. The ACL before the mode, so the group bits are its mask
-        // throughout and the group never gains access, not even for a moment.
-        const struct stat& st = existing->st;
-        if (::fchown(out.get(), st.st_uid, st.st_gid) != 0 || !CopyAttributes(existing->attributePath, out.get()) ||
-            ::fchmod(out.get(), st.st_mode & 07777) != 0)
-            return drop({Route::InPlace, std::nullopt});
+    if (existing && !GiveIdentity(temporary.fd.get(), *existing))
+        return drop({Route::InPlace, std::nullopt});
+    if (!WriteAll(temporary.fd.get(), bytes, 0) || ::fsync(temporary.fd.get()) != 0 ||
+        (!temporary.name.empty() && !temporary.fd.close()))
+        return drop(Finished(SaveProblem(errno)));
+    return existing ? CommitReplacement(folder, temporary, place.name, existing->st)
+                    : CommitNew(folder, temporary, place.name);
+}
+
+// Removes the file this save created itself, by its folder and name, when
+// that name still holds it and it is still the empty regular file it made.
+void RemoveMade(int folder, const std::string& name, const struct stat& made)
+{
+    struct stat there {};
+    if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, made) &&
+        S_ISREG(there.st_mode) && there.st_size == 0)
+        ::unlinkat(folder, name.c_str(), 0);
+}
+
+// A new file in a folder that takes no new name atomically: created under its
+// name only if nothing stands there, and counted as made only then.
+std::optional<Problem> CreateDirectly(const Place& place, std::string_view bytes, bool& again)
+{
+    const int folder = place.folder.get();
+    Descriptor out(OpenAt(folder, place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+    if (!out.valid()) {
+        again = errno == EEXIST;
+        return again ? Problem{Reason::ChangedWhileSaving, EEXIST} : SaveProblem(errno);
     }
-    if (!WriteAll(out.get(), bytes, 0) || ::fsync(out.get()) != 0 || !out.close())
-        return drop({Route::Done, SaveProblem(errno)});
-    return Commit(folder, temporary, name, existing);
+    struct stat made {};
+    if (::fstat(out.get(), &made) == 0 && WriteAll(out.get(), bytes, 0) && ::fsync(out.get()) == 0 && out.close())
+        return SyncFolder(folder);
+    const Problem problem = SaveProblem(errno);
+    // Emptied first, so that the check can tell it from one someone filled.
+    if (out.valid() && made.st_ino != 0 && ::ftruncate(out.get(), 0) == 0)
+        RemoveMade(folder, place.name, made);
+    return problem;
+}
+
+Attempt Replace(const Place& place, const Existing* existing, std::string_view bytes, bool& again)
+{
+    Attempt attempt = ReplaceByRename(place, existing, bytes, true);
+    if (attempt.route == Route::Named)
+        attempt = ReplaceByRename(place, existing, bytes, false);
+    if (attempt.route == Route::Direct)
+        return Finished(CreateDirectly(place, bytes, again));
+    again = attempt.problem && attempt.problem->reason == Reason::ChangedWhileSaving;
+    return attempt;
 }
 
 // Puts the old size, and the old bytes where any were overwritten, back
@@ -479,167 +653,104 @@ bool Restore(int fd, const std::optional<std::string>& old, off_t oldSize, bool 
     return ::fstat(fd, &st) == 0 && (st.st_size == oldSize || ::ftruncate(fd, oldSize) == 0);
 }
 
+// Opens the existing file itself for the rewrite: never created (the file
+// was there a moment ago; one there now is someone else's new file), and
+// only when it is still the one that was checked.
+Descriptor OpenForRewrite(const Place& place, bool& readable, bool& again, std::optional<Problem>& problem)
+{
+    constexpr int kFlags = O_NOCTTY | O_NONBLOCK;
+    readable = true;
+    Descriptor fd(OpenAt(place.folder.get(), place.name.c_str(), O_RDWR | kFlags));
+    if (!fd.valid() && errno == EACCES) {
+        readable = false;
+        fd = Descriptor(OpenAt(place.folder.get(), place.name.c_str(), O_WRONLY | kFlags));
+    }
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        again = errno == ENOENT || errno == ELOOP;
+        problem = again ? Problem{Reason::ChangedWhileSaving, errno} : SaveProblem(errno);
+        return Descriptor();
+    }
+    if (!SameFile(st, place.entry)) {
+        again = true;
+        problem = Problem{Reason::ChangedWhileSaving, EAGAIN};
+        return Descriptor();
+    }
+    // Readers wait for this lock, so none sees the file half rewritten.
+    if (!LockBefore(fd.get(), LOCK_EX, Clock::now() + kSaveWaitsForLock)) {
+        problem = Problem{Reason::FileBusy, EWOULDBLOCK};
+        return Descriptor();
+    }
+    return fd;
+}
+
 // Rewrites the file itself. The space is reserved before the first byte
 // changes; a file system that cannot reserve it (ext2, NFSv3, some FUSE)
 // is written without, and if writing then fails the old bytes and size are
 // put back. glibc's posix_fallocate is not used: where the file system
 // cannot reserve, it writes to the file itself and may leave it grown.
-std::optional<Problem> RewriteInPlace(int folder, const std::string& name, const struct stat& expected,
-                                      std::string_view bytes)
+std::optional<Problem> RewriteInPlace(const Place& place, std::string_view bytes, bool& again)
 {
-    // O_CREAT makes the system's fs.protected_regular apply; the file was
-    // there a moment ago, so one made now is a stranger's doing.
-    constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
     bool readable = true;
-    Descriptor fd(::openat(folder, name.c_str(), O_RDWR | kFlags, 0600));
-    if (!fd.valid() && errno == EACCES) {
-        readable = false;
-        fd = Descriptor(::openat(folder, name.c_str(), O_WRONLY | kFlags, 0600));
-    }
+    std::optional<Problem> refused;
+    Descriptor fd = OpenForRewrite(place, readable, again, refused);
     if (!fd.valid())
-        return SaveProblem(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return SaveProblem(errno);
-    if (!SameFile(st, expected)) {
-        if (S_ISREG(st.st_mode) && st.st_size == 0 && st.st_uid == ::geteuid())
-            ::unlinkat(folder, name.c_str(), 0);
-        return Problem{Reason::ChangedWhileSaving, EAGAIN};
-    }
-
+        return refused;
+    const off_t oldSize = place.entry.st_size;
     std::optional<std::string> old;
-    if (readable && static_cast<std::size_t>(st.st_size) <= kLargestKeptForRestore) {
+    if (readable && static_cast<std::size_t>(oldSize) <= kLargestKeptForRestore) {
         std::string kept;
-        if (ReadUpTo(fd.get(), static_cast<std::size_t>(st.st_size), kept) && kept.size() == std::size_t(st.st_size))
+        if (ReadUpTo(fd.get(), static_cast<std::size_t>(oldSize), kept) && kept.size() == std::size_t(oldSize))
             old = std::move(kept);
     }
-
     const auto newSize = static_cast<off_t>(bytes.size());
-    if (newSize > st.st_size && ::fallocate(fd.get(), 0, st.st_size, newSize - st.st_size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (newSize > oldSize && ::fallocate(fd.get(), 0, oldSize, newSize - oldSize) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
         Problem problem = SaveProblem(errno);
-        problem.maybeIncomplete = !Restore(fd.get(), old, st.st_size, false);
+        problem.maybeIncomplete = !Restore(fd.get(), old, oldSize, false);
         return problem;
     }
     if (WriteAll(fd.get(), bytes, 0) && ::ftruncate(fd.get(), newSize) == 0 && ::fsync(fd.get()) == 0 && fd.close())
         return std::nullopt;
-
     Problem problem = SaveProblem(errno);
-    problem.maybeIncomplete = !fd.valid() || !Restore(fd.get(), old, st.st_size, true);
+    problem.maybeIncomplete = !fd.valid() || !Restore(fd.get(), old, oldSize, true);
     return problem;
 }
 
-// A file that does not exist yet: a new one in its folder. `created` is set
-// when the target of a dangling link was made for the save.
-std::optional<Problem> SaveNew(const fs::path& path, std::string_view bytes, bool& again,
-                               std::optional<struct stat>& created)
+// An existing file: refused, replaced, or rewritten in place.
+std::optional<Problem> SaveExisting(const Place& place, std::string_view bytes, bool& again)
 {
-    const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..")
-        return Problem{Reason::NotRegularFile};
-    const Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-        return SaveProblem(errno);
-    const WalkEnd walk = CheckLinks(folderPath);
-    if (walk.problem)
-        return walk.problem;
-    struct stat opened {};
-    if (::fstat(folder.get(), &opened) != 0)
-        return SaveProblem(errno);
-    if (!walk.exists || !SameFile(walk.file, opened)) {
-        again = true;
-        return Problem{Reason::ChangedWhileSaving, EAGAIN};
-    }
-    struct stat entry {};
-    if (::fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISLNK(entry.st_mode)) {
-            again = true;  // it has just appeared
-            return Problem{Reason::ChangedWhileSaving, EAGAIN};
-        }
-        // A link to a file that does not exist yet. The system creates its
-        // target, applying its own link rules; the save then goes over that.
-        if (!MayUse(opened, entry))
-            return Problem{Reason::ForeignLinkInSharedFolder, EACCES};
-        const Descriptor target(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-        struct stat made {};
-        if (!target.valid() || ::fstat(target.get(), &made) != 0)
-            return SaveProblem(errno);
-        created = made;
-        again = true;
-        return Problem{Reason::ChangedWhileSaving, EAGAIN};
-    }
-    if (errno != ENOENT)
-        return SaveProblem(errno);
-    return ReplaceByRename(folder.get(), name, nullptr, bytes).problem;
-}
-
-// One try at saving; `again` is set when the path changed under it.
-std::optional<Problem> SaveOnce(const fs::path& path, std::string_view bytes, bool& again,
-                                std::optional<struct stat>& created)
-{
-    again = false;
-    // The system follows every link, with all of its own rules.
-    const Descriptor target(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (!target.valid())
-        return errno == ENOENT ? SaveNew(path, bytes, again, created) : SaveProblem(errno);
-    struct stat st {};
-    if (::fstat(target.get(), &st) != 0)
-        return SaveProblem(errno);
-    const WalkEnd walk = CheckLinks(path);
-    if (walk.problem)
-        return walk.problem;
-    if (!walk.exists || !SameFile(walk.file, st)) {
-        again = true;
-        return Problem{Reason::ChangedWhileSaving, EAGAIN};
-    }
+    const struct stat& st = place.entry;
     if (!S_ISREG(st.st_mode))
         return Problem{Reason::NotRegularFile};
-
-    // Work on what was opened: its folder and name as the system has them,
-    // checked again to be the same file.
-    const std::optional<Location> where = LocationOf(target.get());
-    if (!where)
-        return Problem{Reason::ChangedWhileSaving, EAGAIN};
-    const Descriptor folder(::open(where->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-        return SaveProblem(errno);
-    struct stat there {};
-    struct stat folderStat {};
-    if (::fstatat(folder.get(), where->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(there, st) ||
-        ::fstat(folder.get(), &folderStat) != 0) {
-        again = true;
-        return Problem{Reason::ChangedWhileSaving, EAGAIN};
-    }
-    if (!MayUse(folderStat, st))
+    if (!MayUse(place.folderStat, st))
         return Problem{Reason::ForeignFileInSharedFolder, EACCES};
-    if (::faccessat(folder.get(), where->name.c_str(), W_OK, AT_EACCESS) != 0)
+    if (::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0) {
+        again = errno == ENOENT;
         return errno == EACCES ? Problem{Reason::WriteProtected, EACCES} : SaveProblem(errno);
-
+    }
     // More than one name: a rename would leave the others with the old bytes.
     if (st.st_nlink == 1) {
-        const Existing existing{st, "/proc/self/fd/" + std::to_string(target.get())};
-        const Attempt attempt = ReplaceByRename(folder.get(), where->name, &existing, bytes);
+        const Descriptor reader(OpenAt(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        struct stat opened {};
+        const bool same = reader.valid() && ::fstat(reader.get(), &opened) == 0 && SameFile(opened, st);
+        const Existing existing{st, same ? reader.get() : -1};
+        const Attempt attempt = Replace(place, &existing, bytes, again);
         if (attempt.route == Route::Done)
             return attempt.problem;
     }
-    return RewriteInPlace(folder.get(), where->name, st, bytes);
+    return RewriteInPlace(place, bytes, again);
 }
 
-// Removes the empty file a failed save made behind a dangling link.
-void RemoveMade(const fs::path& path, const struct stat& made)
+// One try at saving; `again` is set when the path changed under it.
+std::optional<Problem> SaveOnce(const fs::path& path, std::string_view bytes, bool& again)
 {
-    const Descriptor target(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    struct stat st {};
-    if (!target.valid() || ::fstat(target.get(), &st) != 0 || !SameFile(st, made) || st.st_size != 0)
-        return;
-    if (const std::optional<Location> where = LocationOf(target.get())) {
-        const Descriptor folder(::open(where->folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat there {};
-        if (folder.valid() && ::fstatat(folder.get(), where->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(there, made))
-            ::unlinkat(folder.get(), where->name.c_str(), 0);
-    }
+    Place place;
+    if (std::optional<Problem> problem = Resolve(path, Reason::FolderMissing, place))
+        return problem;
+    if (place.exists)
+        return SaveExisting(place, bytes, again);
+    return Replace(place, nullptr, bytes, again).problem;
 }
 
 }  // namespace
@@ -647,89 +758,132 @@ void RemoveMade(const fs::path& path, const struct stat& made)
 std::optional<Problem> SaveFile(const fs::path& path, std::string_view bytes)
 {
     std::optional<Problem> problem;
-    std::optional<struct stat> created;
     bool again = true;
-    for (int attempt = 0; again && attempt < kAttempts; ++attempt)
-        problem = SaveOnce(path, bytes, again, created);
-    if (problem && problem->reason != Reason::NotConfirmedOnDisk && created)
-        RemoveMade(path, *created);
+    for (int attempt = 0; again && attempt < kAttempts; ++attempt) {
+        again = false;
+        problem = SaveOnce(path, bytes, again);
+    }
     return problem;
 }
 
 namespace {
 
+// A load never keeps the window waiting longer than this in all, whatever
+// it waits for (another program's lock, a file just written).
+constexpr milliseconds kLoadWaitsAtMost{250};
+
 // A file changed this recently may still be in the middle of a write; it is
 // read again after it has been left alone for kSettle.
 constexpr long long kRecentNs = 1'000'000'000LL;
-constexpr timespec kSettle{0, 50'000'000};
+constexpr milliseconds kSettle{50};
+
+long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+
+// File systems that keep whole seconds only (ext3, FAT, some network ones)
+// stamp a change at the start of its second: a change up to a second later
+// leaves the stamps as they were.
+long long StampGranularityNs(const struct stat& st)
+{
+    return st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0 ? 1'000'000'000LL : 0;
+}
 
 bool ChangedJustNow(const struct stat& st)
 {
     timespec now{};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return true;
-    const long long sinceNs =
-        (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
-    return sinceNs < kRecentNs;
+    return Nanoseconds(now) - Nanoseconds(st.st_ctim) - StampGranularityNs(st) < kRecentNs;
 }
 
 bool Unchanged(const struct stat& a, const struct stat& b)
 {
-    return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
-           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    return SameFile(a, b) && a.st_size == b.st_size && Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) &&
+           Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+Loaded Failed(Reason reason, int code) { return {{}, Problem{reason, code}}; }
+Loaded Failed(int error) { return {{}, FromErrno(error, Reason::FileMissing)}; }
+
+// One read of the whole file, with the file's state before and after it.
+struct Reading {
+    struct stat before {};
+    struct stat after {};
+    std::string bytes;
+    bool failed = false;
+    bool whole = false;
+};
+
+Reading ReadOnce(int fd, std::size_t limit)
+{
+    Reading r;
+    r.failed = ::fstat(fd, &r.before) != 0 || !ReadUpTo(fd, limit, r.bytes) || ::fstat(fd, &r.after) != 0;
+    r.whole = r.bytes.size() == std::min<std::size_t>(limit, static_cast<std::size_t>(r.after.st_size));
+    return r;
+}
+
+// One version of the file, or none: a read that races a writer can return
+// pieces of two versions, or zeros where it was just cut short. Times and
+// size that stay the same around the reads show that nothing was written
+// meanwhile; but a writer stamps the times before it copies its bytes, and
+// may pause halfway. So a file changed a moment ago is read again once it
+// has been left alone a little while. Where the time allowed runs out first,
+// the load says it could not be sure.
+Loaded ReadOneVersion(int fd, std::size_t limit, Clock::time_point until)
+{
+    int shortButSteady = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const Reading first = ReadOnce(fd, limit);
+        if (first.failed)
+            return Failed(errno);
+        if (!Unchanged(first.before, first.after))
+            continue;
+        if (!first.whole) {
+            ++shortButSteady;  // steady, yet not as long as its size says
+            continue;
+        }
+        if (!ChangedJustNow(first.after))
+            return {first.bytes, std::nullopt};
+        if (Clock::now() + kSettle > until)
+            return Failed(Reason::MayStillBeWritten, EAGAIN);
+        std::this_thread::sleep_for(kSettle);
+        const Reading again = ReadOnce(fd, limit);
+        if (again.failed)
+            return Failed(errno);
+        if (Unchanged(first.after, again.after) && again.bytes == first.bytes)
+            return {first.bytes, std::nullopt};
+    }
+    if (shortButSteady == kAttempts)
+        return Failed(Reason::SizeIsNotLength, EIO);
+    return Failed(Reason::ChangedWhileReading, EAGAIN);
 }
 
 }  // namespace
 
 Loaded LoadFile(const fs::path& path, std::size_t limit)
 {
-    const auto failed = [](int error) { return Loaded{{}, FromErrno(error, Reason::FileMissing)}; };
+    const Clock::time_point until = Clock::now() + kLoadWaitsAtMost;
+    Place place;
+    if (std::optional<Problem> problem = Resolve(path, Reason::FileMissing, place))
+        return {{}, problem};
+    if (!place.exists)
+        return Failed(Reason::FileMissing, ENOENT);
     // Looked at before it is opened: opening a device or a pipe can wait or
     // act on it.
+    if (!S_ISREG(place.entry.st_mode))
+        return Failed(Reason::NotRegularFile, 0);
+    const Descriptor fd(OpenAt(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return failed(errno);
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+        return Failed(errno);
     if (!S_ISREG(st.st_mode))
-        return {{}, Problem{Reason::NotRegularFile}};
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid())
-        return failed(errno);
-    // It may have been replaced in between.
-    if (::fstat(fd.get(), &st) != 0)
-        return failed(errno);
-    if (!S_ISREG(st.st_mode))
-        return {{}, Problem{Reason::NotRegularFile}};
-    // Programs that lock before writing are waited for by nobody: without
-    // the lock the checks below still hold.
-    static_cast<void>(::flock(fd.get(), LOCK_SH | LOCK_NB));
-    // One version of the file, or none: a read that races a writer can
-    // return pieces of two versions, or zeros where it was just cut short.
-    // Times and size that stay the same around the reads show that nothing
-    // was written meanwhile; but a writer stamps the times before it copies
-    // its bytes, and may pause halfway. So a file changed a moment ago is
-    // read again once it has been left alone a little while.
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        struct stat before {};
-        struct stat after {};
-        Loaded loaded;
-        if (::fstat(fd.get(), &before) != 0 || !ReadUpTo(fd.get(), limit, loaded.bytes) ||
-            ::fstat(fd.get(), &after) != 0)
-            return failed(errno);
-        const bool whole = loaded.bytes.size() == std::min<std::size_t>(limit, static_cast<std::size_t>(after.st_size));
-        if (!Unchanged(before, after) || !whole)
-            continue;
-        if (!ChangedJustNow(after))
-            return loaded;
-        ::nanosleep(&kSettle, nullptr);
-        std::string again;
-        struct stat later {};
-        if (!ReadUpTo(fd.get(), limit, again) || ::fstat(fd.get(), &later) != 0)
-            return failed(errno);
-        if (Unchanged(after, later) && again == loaded.bytes)
-            return loaded;
-    }
-    return {{}, Problem{Reason::ChangedWhileReading, EAGAIN}};
+        return Failed(Reason::NotRegularFile, 0);
+    if (!SameFile(st, place.entry))
+        return Failed(Reason::ChangedWhileReading, EAGAIN);
+    // This program rewrites a file in place under an exclusive lock; so do
+    // others that lock. Their write is waited for, briefly.
+    if (!LockBefore(fd.get(), LOCK_SH, until))
+        return Failed(Reason::MayStillBeWritten, EWOULDBLOCK);
+    return ReadOneVersion(fd.get(), limit, until);
 }
 
 }  // namespace velkaro::files::detail

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +18,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +33,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "case_name.h"
@@ -40,16 +46,65 @@
 // out mid-save would; files still sync.
 std::atomic<bool> gFolderSyncFails{false};
 
+// Another process acting at a chosen moment of a save: set by a test, run
+// (once) when the save syncs a file's bytes, or when it checks that it may
+// write the file it found.
+std::function<void(int fd)> gAtFileSync;
+std::function<void()> gAtAccessCheck;
+
+// Another process writing at the moment the load starts reading: run (once)
+// at the code under test's first read of a file. And how far the wall clock
+// the code under test sees runs ahead (in nanoseconds).
+std::function<void(int fd)> gAtFirstRead;
+std::atomic<long long> gWallClockAheadNs{0};
+
+// 64-bit systems only: where off_t and time_t may be 32 bits wide, the C
+// library's own names for these differ and the stand-ins would not be used.
+#if __SIZEOF_LONG__ == 8
+#define VELKARO_READ_STAND_INS 1
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at)
+{
+    if (gAtFirstRead)
+        std::exchange(gAtFirstRead, nullptr)(fd);
+    return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, size, at));
+}
+
+extern "C" int clock_gettime(clockid_t clock, timespec* now)
+{
+    const int result = static_cast<int>(::syscall(SYS_clock_gettime, clock, now));
+    const long long ahead = gWallClockAheadNs;
+    if (result == 0 && clock == CLOCK_REALTIME && ahead != 0) {
+        const long long ns = now->tv_nsec + ahead % 1'000'000'000LL;
+        now->tv_sec += static_cast<time_t>(ahead / 1'000'000'000LL + ns / 1'000'000'000LL);
+        now->tv_nsec = static_cast<long>(ns % 1'000'000'000LL);
+    }
+    return result;
+}
+#endif
+
 // Takes the place of the C library's fsync for the code under test, which
 // is linked into this program.
 extern "C" int fsync(int fd)
 {
     struct stat st {};
-    if (gFolderSyncFails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (gFolderSyncFails && folder) {
         errno = EIO;
         return -1;
     }
+    if (gAtFileSync && !folder)
+        std::exchange(gAtFileSync, nullptr)(fd);
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+// The same for the check before a file found at the path is written.
+extern "C" int faccessat(int folder, const char* name, int mode, int flags)
+{
+    using Real = int (*)(int, const char*, int, int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "faccessat"));
+    if (gAtAccessCheck)
+        std::exchange(gAtAccessCheck, nullptr)();
+    return real(folder, name, mode, flags);
 }
 
 namespace {
@@ -307,6 +362,79 @@ CutPath LongFolderAndItsCut(Workspace& w, std::size_t length)
 
 // Links under /proc report a size of 64 to lstat, however long their text.
 int gOpenFile = -1;
+
+// Watches a folder for names made or removed in it while a case runs.
+int gWatch = -1;
+
+void WatchFolder(const fs::path& folder)
+{
+    gWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(gWatch, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+}
+
+// Names made or removed in the watched folder since WatchFolder.
+std::vector<std::string> WatchedChanges()
+{
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(gWatch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            names.emplace_back(event->len ? event->name : "");
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    ::close(gWatch);
+    gWatch = -1;
+    return names;
+}
+
+// The saver's own link home/boat.pmd into a shared folder, where a stranger
+// has put a dangling link back to home/planted.pmd: following the whole
+// chain would create planted.pmd in the saver's folder.
+fs::path PlantDanglingChain(Workspace& w, Saver s)
+{
+    const fs::path home = w / "home";
+    fs::create_directory(home);
+    ::chown(home.c_str(), SaverUid(s), SaverGid(s));
+    LinkOwnedBy(SharedFolder(w) / "out.pmd", "../home/planted.pmd", kStranger);
+    const fs::path chosen = LinkOwnedBy(home / "boat.pmd", "../shared/out.pmd", SaverUid(s));
+    WatchFolder(home);
+    return chosen;
+}
+
+void ExpectNothingMadeByTheChain(Workspace& w, Saver)
+{
+    EXPECT_EQ(WatchedChanges(), std::vector<std::string>{}) << "nothing may be created or removed in home";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(w / "home" / "planted.pmd")));
+    ExpectLinkTo(w / "shared" / "out.pmd", "../home/planted.pmd");
+}
+
+// Another program replaces boat.pmd with a new, empty file of its own just
+// before the save opens it to rewrite it in place (it has a second name).
+ino_t gOthersFile = 0;
+
+fs::path OtherProgramMakesANewFile(Workspace& w, Saver s)
+{
+    const fs::path file = OwnedFile(w, s, "boat.pmd", 0644);
+    fs::create_hard_link(file, w / "other-name.pmd");
+    gAtAccessCheck = [file] {
+        ::unlink(file.c_str());
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        gOthersFile = Lstat(file).st_ino;
+        ::close(fd);
+    };
+    return file;
+}
+
+// A folder the saver may write and pass through but not read.
+fs::path FolderToEnterAndWrite(Workspace& w, Saver s, mode_t mode)
+{
+    const fs::path folder = w / "drop";
+    fs::create_directory(folder);
+    ::chown(folder.c_str(), SaverUid(s), SaverGid(s));
+    ::chmod(folder.c_str(), mode);
+    return folder;
+}
 
 class SaveTest : public testing::TestWithParam<SaveCase> {};
 
@@ -631,6 +759,39 @@ const SaveCase kSaveCases[] = {
          return path;
      },
      Saver::Me, false, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(NearLongestPath(w)); }},
+    {"Dangling_chain_through_a_shared_folder_creates_nothing", PlantDanglingChain, Saver::Ordinary, true,
+     "It is a link that belongs to another user in a shared folder", ExpectNothingMadeByTheChain},
+    {"Dangling_chain_through_a_shared_folder_stops_root_too", PlantDanglingChain, Saver::Me, true,
+     "It is a link that belongs to another user in a shared folder", ExpectNothingMadeByTheChain},
+    {"New_file_of_another_program_is_not_removed", OtherProgramMakesANewFile, Saver::Me, false, nullptr,
+     [](Workspace& w, Saver) {
+         gAtAccessCheck = nullptr;
+         ASSERT_TRUE(fs::exists(w / "boat.pmd")) << "the other program's file was removed";
+         ExpectNewBytes(w / "boat.pmd");
+         ExpectOldBytes(w / "other-name.pmd");
+     }},
+    {"New_file_in_a_folder_the_saver_may_write_but_not_read",
+     [](Workspace& w, Saver s) { return FolderToEnterAndWrite(w, s, 0333) / "boat.pmd"; }, Saver::Ordinary, false,
+     nullptr,
+     [](Workspace& w, Saver) {
+         ::chmod((w / "drop").c_str(), 0700);
+         ExpectNewBytes(w / "drop" / "boat.pmd");
+         EXPECT_EQ(w.entries(w / "drop"), std::vector<std::string>{"boat.pmd"});
+     }},
+    {"Own_file_in_a_folder_the_saver_may_only_enter",
+     [](Workspace& w, Saver s) {
+         const fs::path folder = FolderToEnterAndWrite(w, s, 0700);
+         const fs::path file = OwnedFile(w, s, "drop/boat.pmd", 0644);
+         ::chmod(folder.c_str(), 0111);
+         return file;
+     },
+     Saver::Ordinary, false, nullptr,
+     [](Workspace& w, Saver s) {
+         ::chmod((w / "drop").c_str(), 0700);
+         ExpectNewBytes(w / "drop" / "boat.pmd");
+         EXPECT_EQ(Lstat(w / "drop" / "boat.pmd").st_uid, SaverUid(s));
+         EXPECT_EQ(w.entries(w / "drop"), std::vector<std::string>{"boat.pmd"});
+     }},
 };
 // clang-format on
 
@@ -714,8 +875,8 @@ TEST(SaveFailure, FailedRewriteInPlaceKeepsTheOldBytes)
 TEST(SaveFailure, UnconfirmedFolderSyncIsReported)
 {
     Workspace w;
+    // A new file: it always gets a new name in the folder.
     const fs::path file = w / "boat.pmd";
-    Put(file, kOldBytes);
     gFolderSyncFails = true;
     const std::string failure = Save(Saver::Me, file);
     gFolderSyncFails = false;
@@ -750,6 +911,135 @@ TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
     ExpectOldBytes(file);
     ExpectOnlyEntries(w, {"boat.pmd"});
 }
+
+// A save ended at any moment leaves no temporary file beside the file; an
+// existing file keeps one whole version.
+struct KillCase {
+    const char* name;
+    bool existing;
+};
+
+std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
+
+class SaveKilledTest : public testing::TestWithParam<KillCase> {};
+
+TEST_P(SaveKilledTest, LeavesNoTemporaryFile)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    if (GetParam().existing)
+        Put(file, kOldBytes);
+    gAtFileSync = [](int) { ::raise(SIGKILL); };
+    const std::string result = RunAs(
+        Saver::Me,
+        [&] {
+            const std::optional<FileFailure> failure = WriteAlignmentFile(file, kExample);
+            return failure ? failure->message : std::string("saved");
+        },
+        true);
+    gAtFileSync = nullptr;
+    EXPECT_EQ(result, "") << "the save must have been ended";
+    ExpectOnlyEntries(w, GetParam().existing ? std::vector<std::string>{"boat.pmd"} : std::vector<std::string>{});
+    if (GetParam().existing) {
+        EXPECT_TRUE(Contents(file) == kOldBytes || Contents(file) == kExampleBytes) << Contents(file);
+    }
+}
+
+const KillCase kKillCases[] = {{"New_file", false}, {"Existing_file", true}};
+INSTANTIATE_TEST_SUITE_P(Table, SaveKilledTest, testing::ValuesIn(kKillCases), velkaro::testing_support::CaseName());
+
+// Readers that lock wait for this program's own rewrite in place.
+TEST(SaveInPlace, HoldsAnExclusiveLockWhileWriting)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    Put(file, kOldBytes);
+    fs::create_hard_link(file, w / "other-name.pmd");  // written in place
+    int lockedFromOutside = -1;
+    gAtFileSync = [&](int) {
+        const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        lockedFromOutside = ::flock(other, LOCK_SH | LOCK_NB) == 0 ? 1 : 0;
+        ::close(other);
+    };
+    EXPECT_EQ(Save(Saver::Me, file), "");
+    gAtFileSync = nullptr;
+    EXPECT_EQ(lockedFromOutside, 0) << "another reader could lock the file in the middle of the rewrite";
+}
+
+// Without /proc (a private mount namespace, a minimal container), or with a
+// path longer than the system's limit, an existing file is still saved.
+struct NoProcCase {
+    const char* name;
+    // Run in the saving child before it saves; false: cannot be arranged.
+    std::function<bool(Workspace&)> prepare;
+    std::function<fs::path(Workspace&)> chosen;
+};
+
+std::ostream& operator<<(std::ostream& os, const NoProcCase& c) { return os << c.name; }
+
+// A mount namespace of this child only, where /proc is an empty folder.
+bool HideProc(Workspace&)
+{
+    if (RunningAsRoot()) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+    } else {
+        const std::string uid = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << uid;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+    }
+    return ::mount("none", "/proc", "tmpfs", 0, "size=16k") == 0 && ::access("/proc/self", F_OK) != 0;
+}
+
+// Folders of 200-byte names, deeper than PATH_MAX, made one step at a time;
+// the child works there, so the path it saves by is short.
+constexpr int kDeepFolders = 22;
+
+bool EnterDeepFolder(Workspace& w)
+{
+    if (::chdir(w.folder().c_str()) != 0)
+        return false;
+    const std::string name(200, 'd');
+    for (int i = 0; i < kDeepFolders; ++i)
+        if ((::mkdir(name.c_str(), 0755) != 0 && errno != EEXIST) || ::chdir(name.c_str()) != 0)
+            return false;
+    Put("boat.pmd", kOldBytes);
+    return true;
+}
+
+class SaveWithoutProcTest : public testing::TestWithParam<NoProcCase> {};
+
+TEST_P(SaveWithoutProcTest, SavesAnExistingFile)
+{
+    const NoProcCase& c = GetParam();
+    Workspace w;
+    Put(w / "boat.pmd", kOldBytes);
+    const fs::path chosen = c.chosen(w);
+    const std::string result = RunAs(
+        Saver::Me,
+        [&] {
+            const std::optional<FileFailure> failure = WriteAlignmentFile(chosen, kExample);
+            const std::optional<std::string> back = failure ? std::nullopt : std::optional(Contents(chosen));
+            return failure ? failure->message : back == kExampleBytes ? "saved" : "saved something else";
+        },
+        true,
+        [&] { return c.prepare(w); });
+    if (result == "SKIP")
+        GTEST_SKIP() << "no private mount namespace here (unshare refused), so /proc cannot be hidden";
+    EXPECT_EQ(result, "saved");
+    std::system(("rm -rf '" + (w / std::string(200, 'd')).string() + "'").c_str());
+}
+
+const NoProcCase kNoProcCases[] = {
+    {"Without_proc", HideProc, [](Workspace& w) { return w / "boat.pmd"; }},
+    {"Path_longer_than_PATH_MAX", EnterDeepFolder, [](Workspace&) { return fs::path("boat.pmd"); }},
+};
+INSTANTIATE_TEST_SUITE_P(Table, SaveWithoutProcTest, testing::ValuesIn(kNoProcCases),
+                         velkaro::testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // File systems with other abilities, mounted for the test where needed.
@@ -830,6 +1120,8 @@ TEST_P(AttributeTest, SurviveASave)
             GTEST_SKIP() << "no file system with ACLs and user attributes here, and no root to mount one";
     }
     const fs::path file = c.arrange(w, c.saver);
+    if (file.empty())
+        GTEST_SKIP() << "this attribute can only be set by root";
     const ino_t before = Lstat(file).st_ino;
     EXPECT_EQ(Save(c.saver, file), "");
     c.afterwards(file, before);
@@ -888,6 +1180,30 @@ const AttributeCase kAttributeCases[] = {
          ::chmod(file.c_str(), 0600);
          ExpectNewBytes(file);
          EXPECT_EQ(Attribute(file, "user.note"), "trim tab at 2");
+     }},
+    // Only a privileged user sees trusted.* attributes. An ordinary saver
+    // still replaces the file whole, so that a save cut short leaves the old
+    // file as it was; the attribute it cannot see is what that costs.
+    {"Trusted_attribute_the_saver_cannot_see_does_not_stop_a_whole_replacement",
+     [](Workspace& w, Saver s) {
+         const fs::path file = OwnedFile(w, s, "boat.pmd", 0644);
+         return SetAttribute(file, "trusted.note", "kept by the administrator") ? file : fs::path();
+     },
+     Saver::Ordinary,
+     [](const fs::path& file, ino_t before) {
+         ExpectNewBytes(file);
+         EXPECT_NE(Lstat(file).st_ino, before) << "replaced by a rename";
+         EXPECT_EQ(Lstat(file).st_mode & 07777, 0644u);
+     }},
+    {"Trusted_attribute_stays_when_root_saves",
+     [](Workspace& w, Saver s) {
+         const fs::path file = OwnedFile(w, s, "boat.pmd", 0644);
+         return SetAttribute(file, "trusted.note", "kept by the administrator") ? file : fs::path();
+     },
+     Saver::Me,
+     [](const fs::path& file, ino_t) {
+         ExpectNewBytes(file);
+         EXPECT_EQ(Attribute(file, "trusted.note"), "kept by the administrator");
      }},
 };
 // clang-format on
@@ -1041,6 +1357,19 @@ const LoadCase kLoadCases[] = {
          return w / "secret.pmd";
      },
      Saver::Ordinary, std::nullopt, "Access is denied"},
+    {"Own_file_in_a_folder_the_reader_may_only_enter",
+     [](Workspace& w) {
+         fs::create_directory(w / "drop");
+         Put(w / "drop" / "boat.pmd", kExampleBytes);
+         ::chown((w / "drop").c_str(), SaverUid(Saver::Ordinary), SaverGid(Saver::Ordinary));
+         ::chown((w / "drop" / "boat.pmd").c_str(), SaverUid(Saver::Ordinary), SaverGid(Saver::Ordinary));
+         ::chmod((w / "drop").c_str(), 0111);
+         return w / "drop" / "boat.pmd";
+     },
+     Saver::Ordinary, kExample, nullptr},
+    // Its size is 0; reading gives text all the same.
+    {"File_the_system_makes_up_is_named_as_such", [](Workspace&) { return fs::path("/proc/version"); }, Saver::Me,
+     std::nullopt, "It is a file the system makes up as it is read; its size is not its length"},
 };
 // clang-format on
 
@@ -1095,6 +1424,127 @@ TEST(LoadWhileWritten, NeverMixesVersions)
     ::waitpid(writer, nullptr, 0);
     EXPECT_EQ(mixed, 0) << "of " << loads << " loads; for example: " << example;
     EXPECT_GT(whole, 0) << "of " << loads << " loads";
+}
+
+// A writer that locks the file, as this program's own rewrite in place does,
+// and pauses halfway: the load waits for it a moment, or says that the file
+// may still be being written. It never returns the half-written mixture.
+struct PausedWriterCase {
+    const char* name;
+    int pauseMs;
+    bool waitedFor;  // short enough to wait for: the new version loads
+};
+
+std::ostream& operator<<(std::ostream& os, const PausedWriterCase& c) { return os << c.name; }
+
+class LoadPausedWriterTest : public testing::TestWithParam<PausedWriterCase> {};
+
+TEST_P(LoadPausedWriterTest, NeverReturnsTheHalfWrittenFile)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    const AlignmentRecords first{"5500", "10", "1,87", std::string(100000, 'a'), "0"};
+    const AlignmentRecords second{"4800", "12", "1,75", std::string(100000, 'b'), "5"};
+    const std::string newBytes = velkaro::files::EncodeAlignment(second);
+    Put(file, velkaro::files::EncodeAlignment(first));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::alarm(10);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        const std::size_t half = newBytes.size() / 2;
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::pwrite(fd, newBytes.data(), half, 0) < 0)
+            ::_exit(1);
+        static_cast<void>(::write(ready[1], "x", 1));
+        ::usleep(static_cast<useconds_t>(GetParam().pauseMs) * 1000);
+        static_cast<void>(::pwrite(fd, newBytes.data() + half, newBytes.size() - half, static_cast<off_t>(half)));
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    const auto started = std::chrono::steady_clock::now();
+    const auto outcome = ReadAlignmentFile(file);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ::waitpid(writer, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_LE(waited, std::chrono::milliseconds(400)) << "the window would wait too long";
+    if (GetParam().waitedFor) {
+        ASSERT_TRUE(outcome.records.has_value()) << outcome.failure->message;
+        EXPECT_TRUE(*outcome.records == second) << "a mixture of two versions was loaded";
+    } else {
+        EXPECT_FALSE(outcome.records.has_value()) << "a mixture of two versions was loaded";
+        EXPECT_EQ(outcome.failure.value_or(FileFailure{}).message,
+                  "Cannot open file " + file.string() +
+                      ". Another program may still be writing the file; it was not loaded");
+    }
+}
+
+const PausedWriterCase kPausedWriterCases[] = {
+    {"Short_pause_is_waited_for", 50, true},
+    {"Long_pause_is_reported", 1000, false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, LoadPausedWriterTest, testing::ValuesIn(kPausedWriterCases),
+                         velkaro::testing_support::CaseName());
+
+// On a file system that keeps whole seconds only (ext2 with small inodes,
+// like FAT and some network file systems), a change is stamped with the
+// start of its second. A writer that stops for 30 ms halfway, just as a new
+// second begins, leaves stamps that look more than a second old: the load
+// must still see that the file was changed a moment ago, wait, and read it
+// again, never returning the half-written mixture.
+TEST(LoadWhileWritten, WholeSecondTimestampsAreAllowedFor)
+{
+#ifndef VELKARO_READ_STAND_INS
+    GTEST_SKIP() << "the stand-ins for pread and clock_gettime are for 64-bit systems";
+#endif
+    if (!PrivateMounts())
+        GTEST_SKIP() << "mounting a file system image needs root";
+    Workspace w;
+    const fs::path image = w / "disk.img";
+    const fs::path disk = w / "disk";
+    fs::create_directory(disk);
+    const std::string make = "truncate -s 2M '" + image.string() + "' && mkfs.ext2 -q -F -I 128 '" + image.string() +
+                             "' 2>/dev/null && mount -o loop '" + image.string() + "' '" + disk.string() + "'";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no ext2 image could be made and mounted here (mkfs.ext2, loop devices)";
+    const fs::path file = disk / "boat.pmd";
+    const AlignmentRecords first{"5500", "10", "1,87", std::string(100000, 'a'), "0"};
+    const AlignmentRecords second{"4800", "12", "1,75", std::string(100000, 'b'), "5"};
+    const std::string newBytes = velkaro::files::EncodeAlignment(second);
+    Put(file, velkaro::files::EncodeAlignment(first));
+    ASSERT_EQ(Lstat(file).st_ctim.tv_nsec, 0) << "this file system keeps fractions of a second";
+    std::thread rest;
+    gAtFirstRead = [&](int) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        const std::size_t half = newBytes.size() / 2;
+        static_cast<void>(::pwrite(fd, newBytes.data(), half, 0));
+        // The load's clock reads 10 ms past the end of the change's second.
+        timespec now{};
+        ::syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
+        const struct stat st = Lstat(file);
+        gWallClockAheadNs =
+            (static_cast<long long>(st.st_ctim.tv_sec) + 1 - now.tv_sec) * 1'000'000'000LL + 10'000'000LL - now.tv_nsec;
+        rest = std::thread([fd, half, &newBytes] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            static_cast<void>(::pwrite(fd, newBytes.data() + half, newBytes.size() - half, static_cast<off_t>(half)));
+            ::close(fd);
+        });
+    };
+    const auto outcome = ReadAlignmentFile(file);
+    gAtFirstRead = nullptr;
+    gWallClockAheadNs = 0;
+    if (rest.joinable())
+        rest.join();
+    ::umount2(disk.c_str(), MNT_DETACH);
+    if (outcome.records) {
+        EXPECT_TRUE(*outcome.records == first || *outcome.records == second) << "a mixture of two versions was loaded";
+    } else {
+        EXPECT_EQ(outcome.failure.value_or(FileFailure{}).message,
+                  "Cannot open file " + file.string() +
+                      ". Another program may still be writing the file; it was not loaded");
+    }
 }
 
 // What a field holds, up to the record limit, comes back byte for byte.

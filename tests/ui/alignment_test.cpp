@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "error_report.h"
 #include "example_alignment.h"
@@ -341,6 +343,90 @@ private slots:
         QCOMPARE(boxes.front().text, QStringLiteral("Cannot load alignment file %1: %2.").arg(path, problem));
         QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
     }
+
+#ifndef _WIN32
+private:
+    // Removes a file Qt cannot name (and so QTemporaryDir cannot remove).
+    struct RemovedByBytes {
+        QByteArray name;
+        ~RemovedByBytes() { std::remove(name.constData()); }
+    };
+
+    // A file whose name is not valid UTF-8, written by its bytes (Qt cannot
+    // name it), beside an ordinary one.
+    QString folderWithNameThatIsNotUtf8(const QString& tag, QByteArray& rawName)
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("names-") + tag);
+        QDir().mkpath(folder);
+        rawName = QFile::encodeName(folder) + "/boat\xff.pmd";
+        FILE* out = std::fopen(rawName.constData(), "wb");
+        if (out) {
+            std::fwrite(m_example33.constData(), 1, static_cast<std::size_t>(m_example33.size()), out);
+            std::fclose(out);
+        }
+        writeBytes(QDir(folder).filePath(QStringLiteral("other.pmd")), m_example33);
+        return folder;
+    }
+
+private slots:
+    // The dialog's own list leaves such a file out, so it cannot be picked
+    // there: what is listed is only the ordinary file.
+    void dialogDoesNotListNameThatIsNotUtf8()
+    {
+        QByteArray rawName;
+        const QString folder = folderWithNameThatIsNotUtf8(QStringLiteral("list"), rawName);
+        const RemovedByBytes removed{rawName};
+        QStringList listed;
+        const auto look = [&](QFileDialog* dialog) {
+            dialog->setDirectory(folder);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            if (model) {
+                const QModelIndex at = model->index(folder);
+                static_cast<void>(QTest::qWaitFor([&] { return model->rowCount(at) > 0; }, 5000));
+                for (int row = 0; row < model->rowCount(at); ++row)
+                    listed << model->index(row, 0, at).data().toString();
+            }
+            QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
+        };
+        QVERIFY(run("Laden1", {look}).empty());
+        QCOMPARE(listed, QStringList{QStringLiteral("other.pmd")});
+    }
+
+    // Where a name with U+FFFD in place of the stray byte reaches the program
+    // (a dialog of the desktop, a typed name), it names another file: nothing
+    // is saved or loaded under it, and the user is told why.
+    void nameThatIsNotUtf8IsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("save") << "Speichern1"
+                              << "Cannot create file %1";
+        QTest::newRow("load") << "Laden1"
+                              << "Cannot open file %1";
+    }
+
+    void nameThatIsNotUtf8IsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, sentence);
+        QByteArray rawName;
+        const QString folder = folderWithNameThatIsNotUtf8(QTest::currentDataTag(), rawName);
+        const RemovedByBytes removed{rawName};
+        const QString handedOver = QFile::decodeName(rawName);
+        QVERIFY(handedOver.contains(QChar::ReplacementCharacter));
+        setFields({"1", "2", "3", "4", "5"});
+        const auto boxes = run(command.toLatin1().constData(), {choose(handedOver)});
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.front().text,
+                 sentence.arg(handedOver) +
+                     QStringLiteral(". Its name is not valid UTF-8 text and could not be kept exactly."));
+        QCOMPARE(fields(), QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("other.pmd")});  // nothing new
+        struct stat st {};
+        QCOMPARE(::stat(rawName.constData(), &st), 0);
+        QCOMPARE(static_cast<qint64>(st.st_size), static_cast<qint64>(m_example33.size()));
+    }
+#endif
 };
 
 VELKARO_WINDOW_TEST_MAIN(AlignmentTest)

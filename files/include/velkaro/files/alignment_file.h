@@ -19,27 +19,39 @@ struct FileFailure {
 };
 
 // Saves the five records at `path`, keeping the identity of what is there:
-//   - a symbolic link is followed and its target saved; the link stays. The
-//     system resolves the path, so its own link protections apply; in a
-//     folder that is sticky and writable by everyone (/tmp), a link is
-//     followed and an existing file written only when it belongs to the saver
-//     or to the folder's owner, even where the system does not insist;
+//   - the path is followed once, one name at a time; every symbolic link on
+//     the way is followed and the link stays. In a folder that is sticky and
+//     writable by everyone (/tmp), a link is followed, and an existing file
+//     written, only when it belongs to the saver or to the folder's owner,
+//     even where the system does not insist. Everything afterwards happens
+//     in the folder that walk found, so changing the path meanwhile cannot
+//     send the save elsewhere; a failed save removes only a file it created
+//     itself, while that is still its own empty file;
 //   - extended attributes stay with the file: its POSIX ACL, user.* and,
 //     where the saver may set them, security.* labels (SELinux, Smack). A
 //     label the system already gave the new file is left as it is; where
 //     any attribute cannot be carried over to a new file, the file is
 //     rewritten in place and keeps them all, so who may read or write it
-//     never changes;
+//     never changes. trusted.* attributes are the exception: a saver
+//     without CAP_SYS_ADMIN can neither list nor set them, so a file
+//     replaced by such a saver loses them. Rewriting every ordinary user's
+//     file in place to keep them would give up the promise below that an
+//     interrupted save leaves the old file whole; root keeps them;
 //   - an existing file keeps its mode, owner and group;
-//   - where nothing speaks against it, the bytes go to a short temporary
-//     name in the same folder, are synced, and replace the file by a rename
-//     (then the folder is synced too): a failed or interrupted save leaves
-//     the old file whole;
+//   - where nothing speaks against it, the bytes go to a temporary file in
+//     the same folder (one without a name until it is complete, where the
+//     file system and the saver's rights allow it; else a short hidden
+//     name), are synced, and replace the file by a rename (then the folder
+//     is synced too, where the saver may open it for reading): a failed or
+//     interrupted save leaves the old file whole;
 //   - where a rename would break something (a file with more than one name,
 //     a folder the user may not write, an owner or group the user cannot
-//     give, a file mounted on its own), the file is rewritten in place: the
-//     space is reserved first, and if writing still fails the old bytes are
-//     written back, or the report says the file may be incomplete;
+//     give, a file mounted on its own, attributes the saver cannot see), the
+//     file is rewritten in place under an exclusive lock (flock): the space
+//     is reserved first, and if writing fails the old bytes are written
+//     back, or the report says the file may be incomplete. An interruption
+//     in the middle of such a rewrite (a crash, a kill) can leave the file
+//     incomplete;
 //   - anything but a regular file (folder, device, pipe) and a file the user
 //     may not write are refused, and nothing is written;
 //   - when the folder cannot be synced after the rename, the failure says
@@ -53,10 +65,17 @@ std::optional<FileFailure> WriteAlignmentFile(const std::filesystem::path& path,
 // program mid-save. Called once at start.
 void PrepareProcessForSaving();
 
-// Reads and checks the whole file; all five records, or the failure. Only a
-// regular file is opened at all, and opening never waits (a named pipe with
-// no writer is refused at once). The records are all from one version of the
-// file: one that keeps changing while it is read is reported instead.
+// Reads and checks the whole file; all five records, or the failure. The
+// path is followed as a save follows it, under the same shared-folder rule.
+// Only a regular file is opened at all, and opening never waits (a named
+// pipe with no writer is refused at once). A program that locks the file
+// while writing it (as this one does when it rewrites in place) is waited
+// for, at most a quarter of a second in all; a file that keeps changing, or
+// was changed so recently that the load cannot be sure to have read one
+// version, is reported instead, and no field changes. A writer that takes
+// no lock and pauses longer than 50 ms in the middle of a write cannot be
+// told from one that has finished. A file whose size is not its length
+// (/proc, /sys) is reported as such.
 struct ReadOutcome {
     std::optional<AlignmentRecords> records;
     std::optional<FileFailure> failure;

@@ -93,11 +93,12 @@ soak: build
 	$(foreach a,arm64 armhf,cmake --preset cross-$(a) && cmake --build --preset cross-$(a) -j $(JOBS) && \
 	  build-$(a)/tests/core/core_tests --gtest_filter='*seed2_200000*' &&) true
 
-# The commands' cost, then start-up against a bare Qt window: wall time,
+# The commands' and the test log's costs, then start-up against a bare Qt window: wall time,
 # peak memory, instructions.
 bench: deps build
-	cmake --build --preset dev -j $(JOBS) --target core_bench bare_qt_window startup_probe
+	cmake --build --preset dev -j $(JOBS) --target core_bench log_bench bare_qt_window startup_probe
 	$(BUILD_DIR)/bench/core_bench
+	$(BUILD_DIR)/bench/log_bench
 	bench/run-startup-bench.sh $(BUILD_DIR)
 
 # A Debian package of the program, in build/.

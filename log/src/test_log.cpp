@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -470,17 +471,70 @@ struct TestLog::Impl {
         try {
             if constexpr (std::is_void_v<decltype(action())>) {
                 action();
+                summariseStale();
                 Execute(db, "COMMIT");
             } else {
                 auto result = action();
+                summariseStale();
                 Execute(db, "COMMIT");
                 return result;
             }
         } catch (...) {
+            stale.clear();
             if (sqlite3_get_autocommit(db) == 0)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    // The (setup, propeller) pairs whose runs changed in this transaction;
+    // their summary rows are worked out again before it commits.
+    std::set<std::pair<RowId, RowId>> stale;
+
+    void summariseStale()
+    {
+        for (const auto& [setupId, propellerId] : stale)
+            summarise(setupId, propellerId);
+        stale.clear();
+    }
+
+    // One summary row from the pair's runs, through the covering index: a
+    // few thousand index entries at most, whatever the size of the log.
+    void summarise(RowId setupId, RowId propellerId)
+    {
+        Statement remove(db, "DELETE FROM run_summary WHERE setup_id = ?1 AND propeller_id = ?2");
+        remove.bind(1, setupId).bind(2, propellerId).run();
+        Statement range(db, "SELECT wot_from, wot_to FROM setup WHERE id = ?1");
+        range.bind(1, setupId);
+        if (!range.step())
+            return;
+        Statement insert(db,
+                         "INSERT INTO run_summary (setup_id, propeller_id, runs, best_two_way_kmh, sum_two_way_kmh, "
+                         "sum_engine_rpm, sum_slip_percent, runs_outside_wot) "
+                         "SELECT setup_id, propeller_id, count(*), max(two_way_kmh), sum(two_way_kmh), "
+                         "sum(engine_rpm), sum(slip_percent), "
+                         "sum((?3 IS NOT NULL AND engine_rpm < ?3) OR (?4 IS NOT NULL AND engine_rpm > ?4)) "
+                         "FROM run WHERE setup_id = ?1 AND propeller_id = ?2 GROUP BY setup_id, propeller_id");
+        insert.bind(1, setupId).bind(2, propellerId).bind(3, range.optionalReal(0)).bind(4, range.optionalReal(1));
+        insert.run();
+    }
+
+    // Every pair of a setup or of a propeller, after a change to it.
+    void markAllOf(const char* column, RowId id)
+    {
+        Statement pairs(
+            db, std::string("SELECT DISTINCT setup_id, propeller_id FROM run_summary WHERE ") + column + " = ?1");
+        pairs.bind(1, id);
+        while (pairs.step())
+            stale.emplace(pairs.integer(0), pairs.integer(1));
+    }
+
+    void markRun(RowId runId)
+    {
+        Statement pair(db, "SELECT setup_id, propeller_id FROM run WHERE id = ?1");
+        pair.bind(1, runId);
+        if (pair.step())
+            stale.emplace(pair.integer(0), pair.integer(1));
     }
 
     RunContext context(RowId setupId, RowId propellerId) const
@@ -526,6 +580,7 @@ struct TestLog::Impl {
             .bind(11, derived.theoreticalKmh)
             .bind(12, derived.slipPercent);
         insert.run();
+        stale.emplace(run.setupId, run.propellerId);
         return sqlite3_last_insert_rowid(db);
     }
 
@@ -567,7 +622,7 @@ struct TestLog::Impl {
 
     std::int64_t runsOf(const char* column, RowId id) const
     {
-        Statement count(db, std::string("SELECT count(*) FROM run WHERE ") + column + " = ?1");
+        Statement count(db, std::string("SELECT coalesce(sum(runs), 0) FROM run_summary WHERE ") + column + " = ?1");
         count.bind(1, id);
         count.step();
         return count.integer(0);
@@ -667,7 +722,9 @@ void CheckTables(sqlite3* db)
                             "FROM propeller LIMIT 1",
                             "SELECT id, date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
                             "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
-                            "slip_percent FROM run LIMIT 1"}) {
+                            "slip_percent FROM run LIMIT 1",
+                            "SELECT setup_id, propeller_id, runs, best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, "
+                            "sum_slip_percent, runs_outside_wot FROM run_summary LIMIT 1"}) {
         Statement statement(db, sql);
         statement.step();
     }
@@ -945,6 +1002,7 @@ Status TestLog::updateSetup(const BoatSetup& setup)
             }
             if (gearChanged)
                 m_impl->rederive("r.setup_id = ?1", setup.id);
+            m_impl->markAllOf("setup_id", setup.id);  // the WOT range may have changed
         });
     });
 }
@@ -971,6 +1029,8 @@ Status TestLog::deleteSetupWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
+            Statement summary(m_impl->db, "DELETE FROM run_summary WHERE setup_id = ?1");
+            summary.bind(1, id).run();
             Statement runs(m_impl->db, "DELETE FROM run WHERE setup_id = ?1");
             runs.bind(1, id).run();
             Statement remove(m_impl->db, "DELETE FROM setup WHERE id = ?1");
@@ -1063,8 +1123,10 @@ Status TestLog::updatePropeller(const Propeller& propeller)
                     throw Invalid("A propeller labelled " + Quoted(propeller.label) + " already exists");
                 throw;
             }
-            if (changed)
+            if (changed) {
                 m_impl->rederive("r.propeller_id = ?1", propeller.id);
+                m_impl->markAllOf("propeller_id", propeller.id);
+            }
         });
     });
 }
@@ -1091,6 +1153,8 @@ Status TestLog::deletePropellerWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
+            Statement summary(m_impl->db, "DELETE FROM run_summary WHERE propeller_id = ?1");
+            summary.bind(1, id).run();
             Statement runs(m_impl->db, "DELETE FROM run WHERE propeller_id = ?1");
             runs.bind(1, id).run();
             Statement remove(m_impl->db, "DELETE FROM propeller WHERE id = ?1");
@@ -1158,6 +1222,8 @@ Status TestLog::updateRun(RowId id, const RunInput& input)
         m_impl->write([&] {
             const RunInput run = CheckedRun(input);
             const RunDerived derived = Impl::Derived(run, m_impl->context(run.setupId, run.propellerId));
+            m_impl->markRun(id);
+            m_impl->stale.emplace(run.setupId, run.propellerId);
             Statement update(m_impl->db,
                              "UPDATE run SET date_time = ?2, setup_id = ?3, propeller_id = ?4, engine_rpm = ?5, "
                              "speed_one_way = ?6, speed_other_way = ?7, unit = ?8, note = ?9, two_way_speed = ?10, "
@@ -1186,6 +1252,7 @@ Status TestLog::deleteRun(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
+            m_impl->markRun(id);
             Statement remove(m_impl->db, "DELETE FROM run WHERE id = ?1");
             remove.bind(1, id).run();
             if (sqlite3_changes(m_impl->db) == 0)
@@ -1254,12 +1321,10 @@ Outcome<std::vector<PropellerComparison>> TestLog::compare(RowId setupId, SpeedU
 {
     return m_impl->guarded([&] {
         Statement rows(m_impl->db,
-                       "SELECT p.id, p.label, count(*), max(r.two_way_kmh), avg(r.two_way_kmh), avg(r.engine_rpm), "
-                       "avg(r.slip_percent), s.wot_from, s.wot_to, "
-                       "sum((s.wot_from IS NOT NULL AND r.engine_rpm < s.wot_from) OR "
-                       "(s.wot_to IS NOT NULL AND r.engine_rpm > s.wot_to)) "
-                       "FROM run r JOIN propeller p ON p.id = r.propeller_id JOIN setup s ON s.id = r.setup_id "
-                       "WHERE r.setup_id = ?1 GROUP BY p.id");
+                       "SELECT p.id, p.label, x.runs, x.best_two_way_kmh, x.sum_two_way_kmh / x.runs, "
+                       "x.sum_engine_rpm / x.runs, x.sum_slip_percent / x.runs, s.wot_from, s.wot_to, "
+                       "x.runs_outside_wot FROM run_summary x JOIN propeller p ON p.id = x.propeller_id "
+                       "JOIN setup s ON s.id = x.setup_id WHERE x.setup_id = ?1");
         rows.bind(1, setupId);
         std::vector<PropellerComparison> table;
         while (rows.step()) {
@@ -1316,7 +1381,8 @@ Outcome<std::vector<ChartPoint>> TestLog::chartPoints(RowId setupId, SpeedUnit u
     return m_impl->guarded([&] {
         Statement rows(m_impl->db,
                        "SELECT id, propeller_id, engine_rpm, two_way_kmh, slip_percent FROM run "
-                       "WHERE setup_id = ?1 ORDER BY propeller_id, engine_rpm, id LIMIT ?2 OFFSET ?3");
+                       "WHERE setup_id = ?1 ORDER BY propeller_id, engine_rpm, two_way_kmh, slip_percent, id "
+                       "LIMIT ?2 OFFSET ?3");
         rows.bind(1, setupId).bind(2, std::max<std::int64_t>(limit, 0)).bind(3, std::max<std::int64_t>(offset, 0));
         std::vector<ChartPoint> points;
         while (rows.step())

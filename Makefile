@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds per fuzz target: a bounded smoke run for CI, a longer one by hand.
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := number_text alignment calculation
+FUZZ_TARGETS := number_text alignment calculation log_csv log_open
 
 # Seeds and length of the long random sessions of `make soak`.
 SOAK_SEEDS ?= 1 2 3 4

@@ -387,11 +387,15 @@ FileShape ShapeOf(const fs::path& path)
     const bool pagesValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4) && pages != 0;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return FileShape::Truncated;
-    // With a write-ahead log beside it, the file may rightly be shorter than
-    // its header says (a checkpoint that found the disk full): SQLite
-    // recovers from the write-ahead log.
-    const bool walBeside = fs::file_size(fs::path(path).concat("-wal"), error) > 0 && !error;
-    if (pagesValid && !walBeside && size < static_cast<std::uintmax_t>(pageSize) * pages)
+    // With a write-ahead log or a rollback journal beside it, the file may
+    // rightly be shorter than its header says (a checkpoint that found the
+    // disk full, a commit cut short): SQLite recovers from what is beside it.
+    bool recoverable = false;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        std::error_code sideError;
+        recoverable = recoverable || (fs::file_size(fs::path(path).concat(suffix), sideError) > 0 && !sideError);
+    }
+    if (pagesValid && !recoverable && size < static_cast<std::uintmax_t>(pageSize) * pages)
         return FileShape::Truncated;
     return FileShape::Database;
 }

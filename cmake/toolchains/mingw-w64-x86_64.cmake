@@ -33,3 +33,16 @@ find_program(VELKARO_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine)
 if(VELKARO_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_WINE64})
 endif()
+
+# Qt's host tools (moc, rcc, uic) are the host's Qt: Debian keeps its CMake
+# packages under the multiarch folder.
+if(NOT QT_HOST_PATH)
+  set(QT_HOST_PATH /usr CACHE PATH "The host's Qt")
+endif()
+if(NOT QT_HOST_PATH_CMAKE_DIR)
+  execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH OUTPUT_VARIABLE build_multiarch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(build_multiarch)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${build_multiarch}/cmake CACHE PATH "The host Qt's CMake packages")
+  endif()
+endif()

@@ -130,14 +130,17 @@ for text in 'level=""asInvoker""' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '>Per
   '<longPathAware' '>true</longPathAware>' 'name=""Microsoft.Windows.Common-Controls""' 'version=""6.0.0.0""'; do
   grep -qF -- "$text" <<<"$resources" || fail "the manifest lacks $text"
 done
-quad=$(IFS=.; set -- $version 0 0 0; echo "$1,$2,$3,$4")
+# windres writes the figures as "1, 2, 0, 0".
+quad=$(IFS=.; set -- $version 0 0 0; echo "$1, $2, $3, $4")
 for text in "FILEVERSION $quad" "PRODUCTVERSION $quad" 'BLOCK "040904b0"' "VALUE \"FileVersion\", \"$version\"" \
   "VALUE \"ProductVersion\", \"$version\"" 'VALUE "LegalCopyright", "Copyright (C) 2006-2026 T. Berger"' \
   'VALUE "Translation", 0x409, 1200'; do
   grep -qiF -- "$text" <<<"$resources" || fail "the version resource lacks $text"
 done
-if grep -qE 'FILEFLAGS .*(0x2|PRERELEASE)' <<<"$resources"; then
-  fail "the version resource carries the pre-release flag"
+# VS_FF_PRERELEASE is 0x2 (windres leaves FILEFLAGS out when it is 0).
+flags=$(sed -n 's/^ *FILEFLAGS \(0x[0-9a-fA-F]*\).*/\1/p' <<<"$resources")
+if (( ${flags:-0} & 2 )); then
+  fail "the version resource carries the pre-release flag ($flags)"
 fi
 grep -E 'FILEVERSION|PRODUCTVERSION|FILEFLAGS |VALUE' <<<"$resources" | sed 's/^/    /'
 

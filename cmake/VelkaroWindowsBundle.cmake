@@ -52,8 +52,15 @@ set(VELKARO_WINDOWS_DEPS_SOURCES "${deps_dir}/sources" CACHE PATH
 set(VELKARO_SOURCE_BUNDLE_NAME velkaro-${PROJECT_VERSION}-windows-sources.tar.xz)
 set(VELKARO_SOURCE_BUNDLE ${CMAKE_BINARY_DIR}/${VELKARO_SOURCE_BUNDLE_NAME})
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-execute_process(COMMAND dpkg-query -W -f=${Version} gcc-mingw-w64-base OUTPUT_VARIABLE gcc_version)
-execute_process(COMMAND dpkg-query -W -f=${Version} mingw-w64-common OUTPUT_VARIABLE mingw_version)
+# The Debian versions of the compiler's runtime the notices name.
+foreach(package gcc-mingw-w64-base mingw-w64-common)
+  execute_process(COMMAND dpkg-query -W -f=\${Version} ${package} OUTPUT_VARIABLE version_of_${package})
+  if(NOT version_of_${package})
+    message(FATAL_ERROR "dpkg-query knows no version of ${package}")
+  endif()
+endforeach()
+set(gcc_version ${version_of_gcc-mingw-w64-base})
+set(mingw_version ${version_of_mingw-w64-common})
 find_file(VELKARO_GCC_COPYRIGHT copyright PATHS /usr/share/doc/gcc-mingw-w64-base
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_file(VELKARO_MINGW_COPYRIGHT copyright PATHS /usr/share/doc/mingw-w64-common

@@ -115,6 +115,14 @@ done
 grep -q "Qt 6.4.2" "$install_dir/licenses/NOTICE.txt" || fail "NOTICE.txt does not name Qt 6.4.2"
 grep -q "velkaro-$version-windows-sources.tar.xz" "$install_dir/licenses/NOTICE.txt" ||
   fail "NOTICE.txt does not name the source bundle"
+# The compiler runtime's source packages, by the version of a binary
+# package of each (the notice's lines are wrapped: compared as one line).
+notice=$(tr -d '\r' <"$install_dir/licenses/NOTICE.txt" | tr '\n' ' ' | tr -s ' ')
+for pair in gcc-mingw-w64:gcc-mingw-w64-base mingw-w64:mingw-w64-common; do
+  debian_version=$(dpkg-query -W -f='${Version}' "${pair#*:}")
+  grep -qF "${pair%%:*} $debian_version" <<<"$notice" ||
+    fail "NOTICE.txt does not name the compiler runtime's source ${pair%%:*} $debian_version"
+done
 grep -q "based in part on the work of the Independent JPEG Group" "$install_dir/licenses/libjpeg-turbo.txt" ||
   fail "libjpeg-turbo.txt lacks the IJG's statement"
 [ -f "$start_menu" ] || fail "no Start menu entry $start_menu_win"

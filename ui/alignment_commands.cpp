@@ -62,7 +62,7 @@ QString AskForFile(QWidget* parent, QFileDialog::AcceptMode mode, const QStringL
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    const QString name = dialog.selectedFiles().constFirst();
+    QString name = dialog.selectedFiles().constFirst();
     LastUsedFolder() = QFileInfo(name).absolutePath();
     return name;
 }

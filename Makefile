@@ -10,7 +10,7 @@ FUZZ_TARGETS := number_text alignment calculation log_csv log_open
 SOAK_SEEDS ?= 1 2 3 4
 SOAK_STEPS ?= 5000
 
-.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user lint cross-test windows-test-core test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check windows-deps windows windows-test windows-installer windows-check clean
+.PHONY: deps deps-program deps-test configure build build-app run test test-ordinary-user lint cross-test windows-test-core test-sanitize fuzz-build fuzz-smoke fuzz soak bench package package-check windows-deps windows windows-test windows-source windows-installer windows-check clean
 
 # Each target installs what it needs and no more: `make run` on a fresh
 # machine does not wait for the cross compilers.
@@ -128,7 +128,15 @@ windows-test: windows-deps
 	$(WINDOWS_CONFIGURE) && cmake --build --preset windows -j $(JOBS) --target window_tests
 	ctest --preset windows -j $(JOBS) -L window -LE slow
 
-# build-windows/velkaro-<version>-setup.exe and -windows-x64.zip.
+# build-windows/velkaro-<version>-windows-sources.tar.xz: the exact Debian
+# source packages the Windows libraries are built from, the scripts that
+# build them and how to rebuild them; published beside the installer.
+WINDOWS_VERSION = $(shell sed -n 's/^project.Velkaro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+windows-source: windows-deps
+	packaging/windows/make-source-bundle $(WINDOWS_VERSION) build-windows/velkaro-$(WINDOWS_VERSION)-windows-sources.tar.xz
+
+# build-windows/velkaro-<version>-setup.exe, -windows-x64.zip, the source
+# bundle and SHA256SUMS of the three.
 windows-installer: windows
 	cmake --build --preset windows --target velkaro_windows_installer
 

@@ -1,8 +1,10 @@
 #include "alignment_commands.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 #if !defined(_WIN32)
 #include <dirent.h>
@@ -66,10 +68,28 @@ std::optional<files::FileFailure> RefuseInexactName(const char* sentence, const 
                               ". Its name is not valid UTF-8 text and could not be kept exactly"};
 }
 
+// The folder of the file last saved or loaded while the program runs.
+QString& LastUsedFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Where the dialogs start: the folder last used, else the user's Documents
+// folder (home if there is none), never the working folder, which under
+// Windows is the install folder a standard user cannot write to.
+QString StartFolder()
+{
+    if (!LastUsedFolder().isEmpty())
+        return LastUsedFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 // Runs a file dialog for one command; an empty result means cancelled.
 QString AskForFile(QWidget* parent, QFileDialog::AcceptMode mode, const QStringList& filters)
 {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, QString(), StartFolder());
     dialog.setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1")
                                                          : QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(mode);
@@ -83,7 +103,9 @@ QString AskForFile(QWidget* parent, QFileDialog::AcceptMode mode, const QStringL
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    QString name = dialog.selectedFiles().constFirst();
+    LastUsedFolder() = QFileInfo(name).absolutePath();
+    return name;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Windows x86-64 with Debian's MinGW-w64 posix-threads compilers (the
 # win32-threads ones have no std::thread). Libraries come only from MinGW's
-# own sysroot and from the prefix scripts/build-windows-deps installs
-# (VELKARO_WINDOWS_PREFIX, as a cache entry or from the environment); Wine
+# own sysroot and from the prefixes scripts/build-windows-deps installs
+# (VELKARO_WINDOWS_PREFIX, a list, as a cache entry or from the environment); Wine
 # runs what the build and the tests execute.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -18,8 +18,8 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELKARO_WINDOWS_PREFIX)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VELKARO_MINGW_TRIPLE})
 if(VELKARO_WINDOWS_PREFIX)
-  list(APPEND CMAKE_FIND_ROOT_PATH "${VELKARO_WINDOWS_PREFIX}")
-  list(APPEND CMAKE_PREFIX_PATH "${VELKARO_WINDOWS_PREFIX}")
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VELKARO_WINDOWS_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${VELKARO_WINDOWS_PREFIX})
 endif()
 # Host programs (moc, rcc, wine64) from the host; everything linked from the
 # target's roots only, never a Linux library by mistake.
@@ -32,4 +32,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(VELKARO_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine)
 if(VELKARO_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_WINE64})
+endif()
+
+# Qt's host tools (moc, rcc, uic) are the host's Qt: Debian keeps its CMake
+# packages under the multiarch folder.
+if(NOT QT_HOST_PATH)
+  set(QT_HOST_PATH /usr CACHE PATH "The host's Qt")
+endif()
+if(NOT QT_HOST_PATH_CMAKE_DIR)
+  execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH OUTPUT_VARIABLE build_multiarch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(build_multiarch)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${build_multiarch}/cmake CACHE PATH "The host Qt's CMake packages")
+  endif()
 endif()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -101,6 +102,26 @@ private slots:
     {
         velkaro::ui::DestroyWindowSet();
         QLocale::setDefault(QLocale::c());
+    }
+
+    // First in the class: no folder has been used yet in this process.
+    void dialogsStartInDocumentsUntilAFolderIsUsed()
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString expected = QDir(documents).exists() ? documents : QDir::homePath();
+        QStringList started;
+        const auto note = [&](QFileDialog* d) {
+            started << d->directory().absolutePath();
+            d->reject();
+        };
+        // A cancelled dialog leaves the start where it was.
+        run("Speichern1", {note});
+        run("Laden1", {note});
+        const QString path = m_dir.filePath(QStringLiteral("start.pmd"));
+        QVERIFY(run("Speichern1", {choose(path)}).empty());
+        run("Laden1", {note});
+        const QString first = QDir(expected).absolutePath();
+        QCOMPARE(started, QStringList({first, first, QDir(m_dir.path()).absolutePath()}));
     }
 
     void saveRightAfterStartWritesFiveZeros()

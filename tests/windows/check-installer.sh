@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a Wine prefix of its own with German
-# regional settings (decimal comma): silent install (/S), the uninstaller in
-# the apps list, the installed program started from its Start menu entry
-# (its main window must appear; a calculation is typed in German numbers and
-# the screen is kept as a screenshot if asked for), silent uninstall, and nothing left behind
-# (files, Start menu entry, registry key).
+# regional settings (decimal comma): an older version (built here from the
+# same script, with one file more) installed silently, then this version over
+# it (the older file must be gone), the uninstaller in the apps list, the
+# licence notices and the GMP/MPFR DLLs in the install folder, velkaro.exe's
+# manifest and version resource read back from the installed file, the
+# installed program started from its Start menu entry (its main window must
+# appear; a calculation is typed in German numbers and the screen is kept as
+# a screenshot if asked for), a silent setup and a silent uninstall refused
+# while it runs with nothing changed, a silent downgrade refused (and allowed
+# with /ALLOWDOWNGRADE), silent uninstall, and nothing left behind (files,
+# Start menu entry, registry key).
 #   tests/windows/check-installer.sh <windows build folder> [screenshot.png]
 # Needs an X display for the program's window; without one it runs itself
 # under xvfb-run. Wine is not Windows: README, Platforms.
@@ -16,9 +22,16 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 setup=$(ls "$build"/velkaro-*-setup.exe)
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=wine64
+version=$(basename "$setup" -setup.exe)
+version=${version#velkaro-}
+# Debian's wine64 keeps wine64 and wineserver out of PATH.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
+[ -x "$wine" ] && [ -x "$wineserver" ] || { echo "check-installer: no wine64/wineserver" >&2; exit 1; }
+winepath() { "$wine" winepath "$@"; }
+wineserver() { "$wineserver" "$@"; }
 # No .NET or web engine, and no Linux menu entries for the Start menu
 # (Wine's winemenubuilder would write them into the home folder).
 export WINEPREFIX=$build/wine-install WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -46,18 +59,98 @@ start_menu_win='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Velkaro.lnk
 start_menu=$(winepath -u "$start_menu_win" 2>/dev/null)
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velkaro'
 
-step "silent install of $(basename "$setup")"
+# An older version of this installer with one file more: built from the
+# same script and the same staged program.
+old=$build/check-installer-old
+rm -rf "$old"
+mkdir -p "$old"
+cp -a "$build/velkaro" "$old/stage"
+echo "a file only the older version has" >"$old/stage/older-only.txt"
+cmake -DSTAGE="$old/stage" -DOUTPUT="$old/files.nsh" -P "$here/packaging/windows/list-files.cmake"
+old_setup=$old/velkaro-1.0-setup.exe
+makensis -V1 -NOCD -DVERSION=1.0 -DVERSION_QUAD=1.0.0.0 -DFILES="$old/files.nsh" -DSETUP="$old_setup" \
+  "$build/velkaro.nsi" >/dev/null
+
+registry_value() {
+  "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v v="$1" '$1 == v { print $3 }'
+}
+# Runs a program under Wine and prints its exit code (Wine passes it on).
+exit_code() {
+  local code=0
+  "$wine" "$@" || code=$?
+  echo "$code"
+}
+# What the install folder and the apps list entry hold: a refused run must
+# leave both as they were.
+snapshot() {
+  (cd "$install_dir" && find . -type f -printf '%p %s %T@\n' | sort)
+  "$wine" reg query "$key" 2>/dev/null | tr -d '\r'
+}
+
+# Debian's Wine starts a prefix as Windows 7, which Qt 6 does not run on.
+step "silent setup on Windows 7: refused, nothing installed"
+code=$(exit_code "$setup" /S)
+[ "$code" = 5 ] || fail "the silent setup returned $code on Windows 7 (5 expected)"
+[ ! -e "$install_dir" ] || fail "the refused setup created $install_dir_win"
+"$wine" winecfg -v win10
+wineserver -w
+
+step "silent install of the older version 1.0 (with older-only.txt)"
+"$wine" "$old_setup" /S
+wineserver -w
+[ -f "$install_dir/older-only.txt" ] || fail "the older version did not install older-only.txt"
+[ "$(registry_value DisplayVersion)" = 1.0 ] || fail "the apps list does not say 1.0"
+
+step "silent install of $(basename "$setup") over it"
 "$wine" "$setup" /S
 wineserver -w
 [ -f "$install_dir/velkaro.exe" ] || fail "no $install_dir_win\\velkaro.exe"
-[ -f "$install_dir/platforms/qwindows.dll" ] || fail "no platforms\\qwindows.dll"
-[ -f "$install_dir/styles/qwindowsvistastyle.dll" ] || fail "no styles\\qwindowsvistastyle.dll"
+[ ! -e "$install_dir/older-only.txt" ] || fail "the upgrade left the older version's older-only.txt behind"
+[ "$(registry_value DisplayVersion)" = "$version" ] || fail "the apps list does not say $version"
+for file in platforms/qwindows.dll styles/qwindowsvistastyle.dll libgmp-10.dll libmpfr-6.dll \
+  licenses/NOTICE.txt licenses/LGPL-3.txt licenses/GPL-3.txt licenses/Qt-third-party.txt \
+  licenses/libjpeg-turbo.txt licenses/GCC-runtime.txt licenses/mingw-w64-runtime.txt; do
+  [ -f "$install_dir/$file" ] || fail "no $file in the install folder"
+done
+grep -q "Qt 6.4.2" "$install_dir/licenses/NOTICE.txt" || fail "NOTICE.txt does not name Qt 6.4.2"
+grep -q "velkaro-$version-windows-sources.tar.xz" "$install_dir/licenses/NOTICE.txt" ||
+  fail "NOTICE.txt does not name the source bundle"
+# The compiler runtime's source packages, by the version of a binary
+# package of each (the notice's lines are wrapped: compared as one line).
+notice=$(tr -d '\r' <"$install_dir/licenses/NOTICE.txt" | tr '\n' ' ' | tr -s ' ')
+for pair in gcc-mingw-w64:gcc-mingw-w64-base mingw-w64:mingw-w64-common; do
+  debian_version=$(dpkg-query -W -f='${Version}' "${pair#*:}")
+  grep -qF "${pair%%:*} $debian_version" <<<"$notice" ||
+    fail "NOTICE.txt does not name the compiler runtime's source ${pair%%:*} $debian_version"
+done
+grep -q "based in part on the work of the Independent JPEG Group" "$install_dir/licenses/libjpeg-turbo.txt" ||
+  fail "libjpeg-turbo.txt lacks the IJG's statement"
 [ -f "$start_menu" ] || fail "no Start menu entry $start_menu_win"
 registry=$("$wine" reg query "$key" 2>/dev/null | tr -d '\r')
 echo "$registry" | sed 's/^/    /'
 for value in DisplayName DisplayVersion Publisher DisplayIcon UninstallString EstimatedSize; do
   echo "$registry" | grep -q "^ *$value " || fail "the apps list entry has no $value"
 done
+
+step "velkaro.exe's manifest and version resource, read back from the installed file"
+resources=$(x86_64-w64-mingw32-windres -i "$install_dir/velkaro.exe" -O rc 2>/dev/null)
+for text in 'level=""asInvoker""' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '>PerMonitorV2<' \
+  '<longPathAware' '>true</longPathAware>' 'name=""Microsoft.Windows.Common-Controls""' 'version=""6.0.0.0""'; do
+  grep -qF -- "$text" <<<"$resources" || fail "the manifest lacks $text"
+done
+# windres writes the figures as "1, 2, 0, 0".
+quad=$(IFS=.; set -- $version 0 0 0; echo "$1, $2, $3, $4")
+for text in "FILEVERSION $quad" "PRODUCTVERSION $quad" 'BLOCK "040904b0"' "VALUE \"FileVersion\", \"$version\"" \
+  "VALUE \"ProductVersion\", \"$version\"" 'VALUE "LegalCopyright", "Copyright (C) 2006-2026 T. Berger"' \
+  'VALUE "Translation", 0x409, 1200'; do
+  grep -qiF -- "$text" <<<"$resources" || fail "the version resource lacks $text"
+done
+# VS_FF_PRERELEASE is 0x2 (windres leaves FILEFLAGS out when it is 0).
+flags=$(sed -n 's/^ *FILEFLAGS \(0x[0-9a-fA-F]*\).*/\1/p' <<<"$resources")
+if (( ${flags:-0} & 2 )); then
+  fail "the version resource carries the pre-release flag ($flags)"
+fi
+grep -E 'FILEVERSION|PRODUCTVERSION|FILEFLAGS |VALUE' <<<"$resources" | sed 's/^/    /'
 
 step "starting the installed program from $start_menu_win"
 "$wine" start "$start_menu_win" &
@@ -87,6 +180,20 @@ if [ -n "$screenshot" ]; then
   import -window root "$screenshot"
   step "screenshot: $screenshot"
 fi
+step "silent setup and silent uninstall while the program runs: refused, nothing changed"
+before=$(snapshot)
+code=$(exit_code "$setup" /S)
+[ "$code" = 3 ] || fail "the silent setup returned $code while the program ran (3 expected)"
+# In place (_?=): the uninstaller's own exit code, not its copy's.
+# Through a batch file: Wine would quote the _?= argument, which must not be.
+printf '@"%s\\uninstall.exe" /S _?=%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$install_dir_win" "$install_dir_win" \
+  >"$WINEPREFIX/drive_c/uninstall-in-place.bat"
+code=$(exit_code cmd /c 'C:\uninstall-in-place.bat')
+rm -f "$WINEPREFIX/drive_c/uninstall-in-place.bat"
+[ "$code" = 3 ] || fail "the silent uninstall returned $code while the program ran (3 expected)"
+[ "$(snapshot)" = "$before" ] || fail "a refused run changed the install: $(diff <(echo "$before") <(snapshot) | head)"
+[ -f "$start_menu" ] || fail "a refused run removed the Start menu entry"
+
 # As closing it from its menu would: WM_CLOSE, not a kill.
 "$wine" taskkill /IM velkaro.exe >/dev/null 2>&1 || true
 for _ in $(seq 1 20); do
@@ -97,6 +204,20 @@ if xdotool search --onlyvisible --name '^VELKARO V' >/dev/null 2>&1; then
   "$wine" taskkill /F /IM velkaro.exe >/dev/null 2>&1 || true
   fail "the main window did not close on WM_CLOSE"
 fi
+
+step "silent downgrade to 1.0: refused without /ALLOWDOWNGRADE, nothing changed"
+before=$(snapshot)
+code=$(exit_code "$old_setup" /S)
+[ "$code" = 4 ] || fail "the silent downgrade returned $code (4 expected)"
+[ "$(snapshot)" = "$before" ] || fail "a refused downgrade changed the install"
+step "silent downgrade with /ALLOWDOWNGRADE, then this version again"
+"$wine" "$old_setup" /S /ALLOWDOWNGRADE
+wineserver -w
+[ "$(registry_value DisplayVersion)" = 1.0 ] || fail "/ALLOWDOWNGRADE did not install 1.0"
+"$wine" "$setup" /S
+wineserver -w
+[ "$(registry_value DisplayVersion)" = "$version" ] || fail "the upgrade after the downgrade did not install $version"
+[ ! -e "$install_dir/older-only.txt" ] || fail "the second upgrade left older-only.txt behind"
 
 step "silent uninstall"
 # The uninstaller starts a copy of itself and returns: wait for Wine's server.
@@ -116,4 +237,5 @@ leftovers=$(find "$WINEPREFIX/drive_c" -iname '*velkaro*' 2>/dev/null | head -n5
 if grep -qil velkaro "$WINEPREFIX"/*.reg; then
   fail "the registry still names Velkaro: $(grep -i -B2 velkaro "$WINEPREFIX"/*.reg | head -n 12)"
 fi
-step "passed: installed, started, uninstalled without a trace"
+rm -rf "$old"
+step "passed: upgraded, refused while running and to downgrade, started, uninstalled without a trace"

@@ -1,0 +1,75 @@
+#pragma once
+
+// One test run of the test log worked out as the calculator would: the GPS
+// speeds turned into km/h, the two directions averaged, the theoretical speed
+// of "Calculate new" (slip 0, the cup bonus added) and the slip of
+// "Calculate slip" against it, in the same extended arithmetic, each
+// quantity stored as a double before the next step reads it.
+//
+//   one way km/h   = speed            (km/h)
+//                  = speed x 1.609    (mph)
+//                  = speed x 1.852    (knots)
+//   two-way km/h   = (one way km/h + other way km/h) / 2, or the one way
+//                    alone when there is no other way
+//   theoretical    = 2.54 x pitch x 60 x (RPM / gear ratio) / 100000 (+ 4.2 if cupped)
+//   slip %         = (theoretical - two-way km/h) x 100 / theoretical
+// Then the slip and the speeds are rounded to 2 decimals, as "Calculate slip"
+// rounds them after the slip is worked out from the unrounded speed.
+//
+// Example: pitch 21, gear ratio 1.87, RPM 5500, not cupped, 80 km/h one way
+// only -> theoretical 94.1294117647059 km/h, slip 15.01 (what "Calculate
+// slip" shows for "80"); 78 and 82 km/h -> the same.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "velkaro/core/arithmetic.h"
+#include "velkaro/core/planner.h"  // SpeedUnit
+
+namespace velkaro {
+
+struct TestRunInput {
+    double pitch = 0;      // inches
+    double gearRatio = 0;  // engine revolutions per propeller revolution
+    double engineRpm = 0;
+    bool cupped = false;
+    SpeedUnit unit = SpeedUnit::Kmh;
+    double speedOneWay = 0;                 // in `unit`
+    std::optional<double> speedOtherWay{};  // in `unit`
+    std::optional<double> wotFrom{};        // the setup's WOT range, RPM
+    std::optional<double> wotTo{};
+};
+
+// What a run shows beside its readings. Each warning is checked on its own.
+struct TestRunResult {
+    double twoWaySpeed = 0;     // in the run's unit, rounded to 2 decimals
+    double twoWayKmh = 0;       // rounded to 2 decimals
+    double theoreticalKmh = 0;  // unrounded, as the calculator keeps it
+    double slipPercent = 0;     // rounded to 2 decimals
+    bool negativeSlip = false;
+    // |one way - other way| x 100 / the slower of the two > 10:
+    // 80 and 88 are 10 % apart (no warning), 80 and 88.01 are more.
+    bool directionsApart = false;
+    // RPM below `wotFrom` or above `wotTo`; a bound that is not given is not checked.
+    bool rpmOutsideWot = false;
+    std::optional<ArithmeticError> failure{};  // e.g. gear ratio 0: the values above are not set
+};
+
+inline constexpr const char* kNegativeSlipWarning = "Negative slip: check the tachometer, the pitch and the gear ratio";
+inline constexpr const char* kDirectionsApartWarning =
+    "The two directions are more than 10 % apart: current or wind. Run again";
+inline constexpr const char* kRpmOutsideWotWarning = "The RPM lies outside the WOT range of the setup";
+
+TestRunResult EvaluateTestRun(const TestRunInput& input);
+
+// A km/h value in `unit`, divided by the calculator's own constants and
+// rounded to 2 decimals as "Calculate new" rounds mph and knots:
+// 84.72 km/h -> 52.65 mph, 45.75 knots. Throws ArithmeticError on overflow.
+double SpeedFromKmh(double kmh, SpeedUnit unit);
+
+// "km/h", "mph", "knots"; and back (exactly these texts), nullopt otherwise.
+const char* SpeedUnitName(SpeedUnit unit);
+std::optional<SpeedUnit> SpeedUnitFromName(std::string_view name);
+
+}  // namespace velkaro

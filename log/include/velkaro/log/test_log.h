@@ -1,0 +1,299 @@
+#pragma once
+
+// The propeller test log: boat setups, propellers and the runs made with
+// them, kept in one SQLite file.
+//
+// Every call that changes the log is one transaction: it is all written, or
+// (on any failure, or when the program is killed) none of it. Nothing throws
+// across this interface; a call returns what it found or a `LogFailure`
+// whose message is the program's own sentence, without a final full stop (the
+// error report adds it), as the alignment files do.
+//
+//   auto opened = TestLog::Open("/home/anna/.local/share/Velkaro/test-log.velkarolog",
+//                               OpenMode::OpenOrCreate);
+//   if (!opened.log) { report(opened.failure->message); return; }
+//   if (opened.notice) show(*opened.notice);   // e.g. opened read-only
+//   TestLog& log = *opened.log;
+//   auto setup = log.addSetup({.name = "Ski boat", .engine = "Mercury 150", .gearRatio = 1.87,
+//                              .wotFrom = 5000, .wotTo = 5800});
+//   auto prop = log.addPropeller({.label = "A", .diameter = 14.25, .pitch = 21, .blades = 3});
+//   auto run = log.addRun({.dateTime = "2026-06-14T10:32", .setupId = *setup.value,
+//                          .propellerId = *prop.value, .engineRpm = 5500,
+//                          .speedOneWay = 78, .speedOtherWay = 82});
+//   // run.value: the new run's id. log.run(id).value->derived.slipPercent == 15.01
+//
+// Derived values. The two-way speed, the theoretical speed and the slip of a
+// run are worked out by the core (EvaluateTestRun, in the calculator's
+// extended arithmetic) when the run is added or changed, and stored in the
+// run's row, so that the comparison can be summed up by SQL. Changing a
+// setup's gear ratio or a propeller's pitch or cup works them out again for
+// all its runs, in the same transaction. The warnings are not stored: the
+// WOT range may change, so they are checked whenever a run is read.
+//
+// Deleting a setup or a propeller that still has runs is refused with a
+// message; deleteSetupWithRuns / deletePropellerWithRuns delete it together
+// with its runs, for a window that has asked the user first.
+//
+// Numbers are doubles here; the window reads and writes them with
+// ReadNumber / WriteNumber and its decimal separator.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velkaro/core/planner.h"  // SpeedUnit
+#include "velkaro/core/test_run.h"
+
+namespace velkaro::testlog {
+
+using RowId = std::int64_t;
+
+// Why a call failed, in the program's words. The kind lets a window decide
+// what to offer (e.g. to retry when busy); the message is what it shows.
+//   NotALog:        "The file /home/anna/notes.txt is not a Velkaro test log"
+//   Damaged:        "The test log /home/anna/boat.velkarolog is damaged or incomplete"
+//   ReadOnlyFolder: "Cannot write the test log /media/usb/boat.velkarolog. The folder is write-protected"
+//   DiskFull:       "Cannot write the test log /home/anna/boat.velkarolog. The disk is full"
+//   Busy:           "The test log /home/anna/boat.velkarolog is busy in another program. Try again in a moment"
+//   Exists:         "The file /home/anna/boat.velkarolog already exists. Choose a new name for the new log"
+//   NotFound:       "The test log /home/anna/boat.velkarolog does not exist"
+//   ReadOnly:       "The test log /home/anna/boat.velkarolog is open read-only"
+//   Invalid:        a value the log refuses, e.g. "The gear ratio must be above 0",
+//                   "A setup named \"Ski boat\" already exists", "The setup \"Ski boat\" still has 12 runs"
+//   Io:             any other failure of the file: "Cannot read or write the test log ... (disk I/O error)"
+struct LogFailure {
+    enum class Kind { NotALog, Damaged, ReadOnlyFolder, DiskFull, Busy, Exists, NotFound, ReadOnly, Invalid, Io };
+    Kind kind = Kind::Io;
+    std::string message{};
+
+    friend bool operator==(const LogFailure&, const LogFailure&) = default;
+};
+
+// A value or the failure; exactly one of the two is set.
+template <class T>
+struct Outcome {
+    std::optional<T> value{};
+    std::optional<LogFailure> failure{};
+
+    explicit operator bool() const { return value.has_value(); }
+};
+
+// nullopt: done.
+using Status = std::optional<LogFailure>;
+
+struct BoatSetup {
+    RowId id = 0;                     // set by the log; ignored by addSetup
+    std::string name{};               // unique, not empty
+    std::string engine{};             // free text, e.g. picked from the engine list
+    double gearRatio = 0;             // > 0
+    std::optional<double> wotFrom{};  // RPM; when both are given, from <= to
+    std::optional<double> wotTo{};
+    std::string notes{};
+
+    friend bool operator==(const BoatSetup&, const BoatSetup&) = default;
+};
+
+struct Propeller {
+    RowId id = 0;
+    std::string label{};  // unique, not empty
+    std::string maker{};
+    std::string model{};
+    double diameter = 0;  // inches, >= 0 (0: not given)
+    double pitch = 0;     // inches, > 0
+    int blades = 0;       // >= 0 (0: not given)
+    bool cupped = false;
+    std::string notes{};
+
+    friend bool operator==(const Propeller&, const Propeller&) = default;
+};
+
+// What the user enters for a run.
+struct RunInput {
+    // ISO 8601, local time as the user typed it: "2026-06-14", "2026-06-14T10:32"
+    // or "2026-06-14T10:32:05" (a space instead of the T is taken too and
+    // stored with the T). Runs sort by this text.
+    std::string dateTime{};
+    RowId setupId = 0;
+    RowId propellerId = 0;
+    double engineRpm = 0;                   // > 0
+    double speedOneWay = 0;                 // > 0, in `unit`
+    std::optional<double> speedOtherWay{};  // > 0 when given
+    SpeedUnit unit = SpeedUnit::Kmh;
+    std::string note{};  // load, trim, conditions
+
+    friend bool operator==(const RunInput&, const RunInput&) = default;
+};
+
+// Worked out by the core when the run was stored (see the top of this file).
+struct RunDerived {
+    double twoWaySpeed = 0;     // in the run's unit, 2 decimals
+    double twoWayKmh = 0;       // 2 decimals
+    double theoreticalKmh = 0;  // unrounded, includes the cup bonus
+    double slipPercent = 0;     // 2 decimals
+};
+
+// The warnings, as words; empty when the run looks right.
+//   "Negative slip: check the tachometer, the pitch and the gear ratio"
+//   "The two directions are more than 10 % apart: current or wind. Run again"
+//   "The RPM lies outside the WOT range of the setup"
+struct TestRun {
+    RowId id = 0;
+    RunInput input;
+    RunDerived derived;
+    std::vector<std::string> warnings{};
+};
+
+enum class RunOrder { DateTime, Propeller, EngineRpm, TwoWaySpeed, Slip };
+
+enum class ComparisonColumn { Label, Runs, BestSpeed, AverageSpeed, AverageRpm, AverageSlip, InWotRange };
+
+// One propeller's runs within one setup, summed up by SQL over the stored
+// derived values. A run with one direction only counts with that speed.
+struct PropellerComparison {
+    RowId propellerId = 0;
+    std::string label{};
+    std::int64_t runs = 0;
+    double bestSpeed = 0;     // the highest two-way speed, in the unit asked for, 2 decimals
+    double averageSpeed = 0;  // the mean two-way speed, in the unit asked for, 2 decimals
+    double averageRpm = 0;    // whole RPM
+    double averageSlip = 0;   // percent, 2 decimals
+    // The average RPM against the setup's WOT range: true inside (bounds
+    // included), false outside, nullopt when the setup has no range.
+    std::optional<bool> inWotRange{};
+    std::int64_t runsOutsideWot = 0;  // runs whose own RPM is outside the range
+};
+
+// One point of the chart per run; speed in the unit asked for.
+struct ChartPoint {
+    RowId runId = 0;
+    RowId propellerId = 0;
+    double engineRpm = 0;
+    double speed = 0;  // two-way, 2 decimals
+    double slipPercent = 0;
+};
+
+enum class OpenMode {
+    OpenOrCreate,  // the default log: created with its folders when missing
+    CreateNew,     // "New log…": refused when a non-empty file is already there
+    OpenExisting,  // "Open log…": refused when there is no file
+};
+
+struct OpenOptions {
+    // How long a write waits for another program to finish its own before
+    // it answers Busy.
+    int busyTimeoutMs = 3000;
+};
+
+class TestLog;
+
+struct OpenOutcome {
+    std::unique_ptr<TestLog> log{};  // null on failure
+    std::optional<LogFailure> failure{};
+    // Set when the log opened, but the user should know something:
+    // "The test log /home/anna/boat.velkarolog was written by a newer version
+    //  of Velkaro. It is opened read-only"
+    std::optional<std::string> notice{};
+};
+
+// A line of a CSV file that was not taken, numbered from 1 (the header).
+struct RejectedLine {
+    std::int64_t line = 0;
+    std::string reason{};  // e.g. "no setup named \"Ski boat\"", "the RPM \"55OO\" is not a number"
+
+    friend bool operator==(const RejectedLine&, const RejectedLine&) = default;
+};
+
+struct ImportOutcome {
+    std::int64_t added = 0;                // runs added; 0 unless everything was taken
+    std::vector<RejectedLine> rejected{};  // every bad line; when not empty nothing changed
+    std::optional<LogFailure> failure{};   // the log could not be written; nothing changed
+};
+
+// The CSV form of runs: UTF-8 with a byte order mark, a header row, CRLF line
+// ends, RFC 4180 quoting. The decimal separator is the caller's; the field
+// separator is ';' where the decimal separator is ',' and ',' otherwise.
+//
+// Columns, in this order (export writes them all; import reads the first
+// eight and ignores the derived ones, which it works out again):
+//   Date and time, Setup, Propeller, RPM, Speed one way, Speed other way,
+//   Unit, Note, Two-way speed, Theoretical speed km/h, Slip %
+// e.g. with ',' as decimal separator:
+//   2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;"light load; trim 2";80;94,1294117647059;15,01
+// The setup and the propeller are named by name and label and must exist in
+// the log: a CSV carries no gear ratio or pitch to create them from. Unit is
+// "km/h", "mph" or "knots"; an empty "Speed other way" means one way only.
+char CsvFieldSeparator(char decimalSeparator);
+
+class TestLog {
+public:
+    static OpenOutcome Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options = {});
+
+    ~TestLog();
+    TestLog(const TestLog&) = delete;
+    TestLog& operator=(const TestLog&) = delete;
+
+    const std::filesystem::path& path() const;
+    // A log from a newer version: every change answers ReadOnly.
+    bool readOnly() const;
+    // The schema version this program writes.
+    static int SchemaVersion();
+
+    // Sorted by name / label.
+    Outcome<std::vector<BoatSetup>> setups() const;
+    Outcome<BoatSetup> setup(RowId id) const;
+    Outcome<RowId> addSetup(const BoatSetup& setup);
+    Status updateSetup(const BoatSetup& setup);  // by setup.id
+    Status deleteSetup(RowId id);                // refused while it has runs
+    Status deleteSetupWithRuns(RowId id);
+
+    Outcome<std::vector<Propeller>> propellers() const;
+    Outcome<Propeller> propeller(RowId id) const;
+    Outcome<RowId> addPropeller(const Propeller& propeller);
+    Status updatePropeller(const Propeller& propeller);
+    Status deletePropeller(RowId id);  // refused while it has runs
+    Status deletePropellerWithRuns(RowId id);
+
+    // A run is refused (Invalid) when a number is out of range, the date is
+    // not ISO 8601, the setup or propeller does not exist, or the core cannot
+    // work it out.
+    Outcome<RowId> addRun(const RunInput& run);
+    // Several runs in one transaction: all or none. Returns their ids in order.
+    Outcome<std::vector<RowId>> addRuns(const std::vector<RunInput>& runs);
+    Status updateRun(RowId id, const RunInput& run);
+    Status deleteRun(RowId id);
+    Outcome<TestRun> run(RowId id) const;
+
+    // The runs of one setup, a page at a time: `limit` rows from `offset`, in
+    // `order` (ties by date and time, then id), so a table fetches the rows
+    // it scrolls to.
+    Outcome<std::int64_t> runCount(RowId setupId) const;
+    Outcome<std::vector<TestRun>> runs(RowId setupId, std::int64_t offset, std::int64_t limit,
+                                       RunOrder order = RunOrder::DateTime, bool descending = false) const;
+
+    // One row per propeller with runs in the setup, sorted by `column`
+    // (ties by label). Speeds in `unit`.
+    Outcome<std::vector<PropellerComparison>> compare(RowId setupId, SpeedUnit unit,
+                                                      ComparisonColumn column = ComparisonColumn::Label,
+                                                      bool descending = false) const;
+
+    // At most `limit` points from `offset`, ordered by propeller, then RPM.
+    Outcome<std::vector<ChartPoint>> chartPoints(RowId setupId, SpeedUnit unit, std::int64_t offset = 0,
+                                                 std::int64_t limit = 10000) const;
+
+    // The runs of one setup, or of every setup when none is given, as CSV text
+    // (see CsvFieldSeparator), ordered by setup name, date and time.
+    Outcome<std::string> exportCsv(std::optional<RowId> setupId, char decimalSeparator) const;
+    // Appends the runs of a CSV text, all or nothing.
+    ImportOutcome importCsv(std::string_view text, char decimalSeparator);
+
+private:
+    struct Impl;
+    explicit TestLog(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl{};
+};
+
+}  // namespace velkaro::testlog

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -277,8 +278,7 @@ void RunChart::render(QPainter& painter, const QRect& rect, const QPalette& pale
 
     // Marker stamps for raster targets: one drawing per series instead of
     // one per point, so thousands of runs draw quickly. A PDF gets paths.
-    const bool raster = painter.device() && painter.device()->devType() != QInternal::Printer &&
-                        painter.device()->devType() != QInternal::Picture;
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     std::vector<QPixmap> stamps;
     if (raster) {

@@ -323,7 +323,7 @@ void TTestLogForm::build()
         SortBox->addItem(m_comparison->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     DescendingBox = new QCheckBox(QStringLiteral("&Highest first"), comparisonPage);
     DescendingBox->setObjectName(QStringLiteral("DescendingBox"));
-    sortRow->addWidget(MakeLogLabel(comparisonPage, "S&ort by", SortBox));
+    sortRow->addWidget(MakeLogLabel(comparisonPage, "Sort &by", SortBox));
     sortRow->addWidget(SortBox);
     sortRow->addWidget(DescendingBox);
     sortRow->addStretch();
@@ -997,7 +997,7 @@ std::optional<RunInput> TTestLogForm::editRunDialog(const QString& title, const 
           RecordDialog::Kind::Text,
           {},
           LogText(start.dateTime).replace(QLatin1Char('T'), QLatin1Char(' '))},
-         {"RunSetup", "&Setup", RecordDialog::Kind::Choice, setupNames, QString::number(setupIndex)},
+         {"RunSetup", "S&etup", RecordDialog::Kind::Choice, setupNames, QString::number(setupIndex)},
          {"RunPropeller", "&Propeller", RecordDialog::Kind::Choice, propellerLabels, QString::number(propellerIndex)},
          {"Rpm", "&RPM", RecordDialog::Kind::Text, {}, start.engineRpm > 0 ? number(start.engineRpm) : QString()},
          {"SpeedOneWay",

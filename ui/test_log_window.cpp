@@ -534,6 +534,7 @@ void TTestLogForm::setupChanged()
 void TTestLogForm::refreshSetupSummary()
 {
     if (!m_log || !chosenSetup()) {
+        Chart->setWotRange(std::nullopt, std::nullopt);
         SetupSummary->setText(m_log ? QStringLiteral("No setup yet: add one with \"Add setup…\".") : QString());
         return;
     }

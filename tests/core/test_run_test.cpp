@@ -1,0 +1,230 @@
+#include "velkaro/core/test_run.h"
+
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+#include "velkaro/core/number_text.h"
+
+namespace velkaro {
+namespace {
+
+// Expected texts are worked out by hand in decimal (pitch 21, gear ratio
+// 1,87, RPM 5500 give 94,1294117647059 km/h, as "Calculate new" keeps it);
+// none lies near a rounding tie.
+struct RunCase {
+    const char* name;
+    TestRunInput input;
+    const char* twoWaySpeed;
+    const char* twoWayKmh;
+    const char* theoretical;
+    const char* slip;
+    bool negativeSlip;
+    bool directionsApart;
+    bool rpmOutsideWot;
+};
+
+constexpr double kNone = -1;
+
+TestRunInput Run(double speed, double otherWay = kNone, SpeedUnit unit = SpeedUnit::Kmh, bool cupped = false)
+{
+    TestRunInput input{
+        .pitch = 21, .gearRatio = 1.87, .engineRpm = 5500, .cupped = cupped, .unit = unit, .speedOneWay = speed};
+    if (otherWay != kNone)
+        input.speedOtherWay = otherWay;
+    return input;
+}
+
+TestRunInput WithWot(TestRunInput input, double rpm, std::optional<double> from, std::optional<double> to)
+{
+    input.engineRpm = rpm;
+    input.wotFrom = from;
+    input.wotTo = to;
+    return input;
+}
+
+class TestRunTable : public testing::TestWithParam<RunCase> {};
+
+TEST_P(TestRunTable, MatchesTheCalculator)
+{
+    const RunCase& c = GetParam();
+    const TestRunResult result = EvaluateTestRun(c.input);
+    ASSERT_FALSE(result.failure);
+    EXPECT_EQ(WriteNumber(result.twoWaySpeed, ','), c.twoWaySpeed);
+    EXPECT_EQ(WriteNumber(result.twoWayKmh, ','), c.twoWayKmh);
+    EXPECT_EQ(WriteNumber(result.theoreticalKmh, ','), c.theoretical);
+    EXPECT_EQ(WriteNumber(result.slipPercent, ','), c.slip);
+    EXPECT_EQ(result.negativeSlip, c.negativeSlip);
+    EXPECT_EQ(result.directionsApart, c.directionsApart);
+    EXPECT_EQ(result.rpmOutsideWot, c.rpmOutsideWot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TestRunTable,
+    testing::Values(
+        // "Calculate slip" shows 15,01 for 80 after "Calculate new" with 21 / 1,87 / 5500.
+        RunCase{"One_way_as_calculate_slip", Run(80), "80", "80", "94,1294117647059", "15,01", false, false, false},
+        RunCase{"Two_ways_averaged", Run(78, 82), "80", "80", "94,1294117647059", "15,01", false, false, false},
+        RunCase{
+            "Faster_than_theory", Run(123.456), "123,46", "123,46", "94,1294117647059", "-31,16", true, false, false},
+        // 50 x 1,609 = 80,45 km/h
+        RunCase{"Mph_converted",
+                Run(50, kNone, SpeedUnit::Mph),
+                "50",
+                "80,45",
+                "94,1294117647059",
+                "14,53",
+                false,
+                false,
+                false},
+        // (49 x 1,609 + 51 x 1,609) / 2 = 80,45 km/h; 50 mph as entered
+        RunCase{"Mph_two_ways",
+                Run(49, 51, SpeedUnit::Mph),
+                "50",
+                "80,45",
+                "94,1294117647059",
+                "14,53",
+                false,
+                false,
+                false},
+        // 43,2 x 1,852 = 80,0064 km/h
+        RunCase{"Knots_converted",
+                Run(43.2, kNone, SpeedUnit::Knots),
+                "43,2",
+                "80,01",
+                "94,1294117647059",
+                "15",
+                false,
+                false,
+                false},
+        // The cup bonus of 4,2 km/h enters the theory, as in "Calculate new".
+        RunCase{"Cupped",
+                Run(80, kNone, SpeedUnit::Kmh, true),
+                "80",
+                "80",
+                "98,3294117647059",
+                "18,64",
+                false,
+                false,
+                false},
+        // 88 is exactly 10 % above 80: not yet apart.
+        RunCase{"Ten_percent_is_not_apart", Run(80, 88), "84", "84", "94,1294117647059", "10,76", false, false, false},
+        RunCase{
+            "Just_over_ten_percent", Run(80, 88.02), "84,01", "84,01", "94,1294117647059", "10,75", false, true, false},
+        RunCase{"Apart_either_way_round",
+                Run(88.02, 80),
+                "84,01",
+                "84,01",
+                "94,1294117647059",
+                "10,75",
+                false,
+                true,
+                false},
+        // 5000 RPM, gear 1,87: 2,54 x 21 x 60 x 5000 / 1,87 / 100000 = 85,5721925133690
+        RunCase{"Rpm_inside_range",
+                WithWot(Run(75), 5000, 5000, 5800),
+                "75",
+                "75",
+                "85,572192513369",
+                "12,35",
+                false,
+                false,
+                false},
+        RunCase{"Rpm_below_range",
+                WithWot(Run(75), 5000, 5001, 5800),
+                "75",
+                "75",
+                "85,572192513369",
+                "12,35",
+                false,
+                false,
+                true},
+        RunCase{"Rpm_above_range",
+                WithWot(Run(80), 5500, 5000, 5499),
+                "80",
+                "80",
+                "94,1294117647059",
+                "15,01",
+                false,
+                false,
+                true},
+        RunCase{"Only_lower_bound",
+                WithWot(Run(80), 5500, 6000, std::nullopt),
+                "80",
+                "80",
+                "94,1294117647059",
+                "15,01",
+                false,
+                false,
+                true},
+        RunCase{"Only_upper_bound",
+                WithWot(Run(80), 5500, std::nullopt, 6000),
+                "80",
+                "80",
+                "94,1294117647059",
+                "15,01",
+                false,
+                false,
+                false}),
+    velkaro::testing_support::CaseName());
+
+struct FailureCase {
+    const char* name;
+    TestRunInput input;
+    ArithmeticError::Kind kind;
+};
+
+class TestRunFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(TestRunFailure, EndsWithTheArithmeticError)
+{
+    const TestRunResult result = EvaluateTestRun(GetParam().input);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->kind(), GetParam().kind);
+    EXPECT_FALSE(result.negativeSlip || result.directionsApart || result.rpmOutsideWot);
+}
+
+TestRunInput WithGear(double gear)
+{
+    TestRunInput input = Run(80);
+    input.gearRatio = gear;
+    return input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TestRunFailure,
+    testing::Values(FailureCase{"Gear_ratio_zero", WithGear(0), ArithmeticError::Kind::DivisionByZero},
+                    FailureCase{
+                        "Huge_speed_in_mph", Run(1.7e308, kNone, SpeedUnit::Mph), ArithmeticError::Kind::Overflow}),
+    velkaro::testing_support::CaseName());
+
+struct UnitCase {
+    const char* name;
+    double kmh;
+    SpeedUnit unit;
+    const char* shown;
+};
+
+class SpeedUnitTable : public testing::TestWithParam<UnitCase> {};
+
+TEST_P(SpeedUnitTable, ConvertsAsCalculateNewShows)
+{
+    const UnitCase& c = GetParam();
+    EXPECT_EQ(WriteNumber(SpeedFromKmh(c.kmh, c.unit), ','), c.shown);
+    EXPECT_EQ(SpeedUnitFromName(SpeedUnitName(c.unit)), c.unit);
+}
+
+// "Calculate new" shows 84,72 km/h as 52,65 mph and 45,75 knots.
+INSTANTIATE_TEST_SUITE_P(Table, SpeedUnitTable,
+                         testing::Values(UnitCase{"Kmh", 84.72, SpeedUnit::Kmh, "84,72"},
+                                         UnitCase{"Mph", 84.72, SpeedUnit::Mph, "52,65"},
+                                         UnitCase{"Knots", 84.72, SpeedUnit::Knots, "45,75"}),
+                         velkaro::testing_support::CaseName());
+
+TEST(SpeedUnitNames, OnlyTheThreeTexts)
+{
+    for (const char* text : {"", "kmh", "KM/H", "knot", "mph "})
+        EXPECT_FALSE(SpeedUnitFromName(text)) << text;
+}
+
+}  // namespace
+}  // namespace velkaro

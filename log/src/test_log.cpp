@@ -1,60 +1,1540 @@
 #include "velkaro/log/test_log.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "csv.h"
+#include "schema.h"
+#include "velkaro/core/number_text.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace velkaro::testlog {
 
 namespace {
 
-LogFailure NotYet() { return {LogFailure::Kind::Io, "The test log is not available yet"}; }
+namespace fs = std::filesystem;
+using Kind = LogFailure::Kind;
+
+// A failed SQLite call inside the library; turned into a LogFailure at the
+// interface, so that no exception leaves it.
+struct SqlError {
+    int code;
+    int systemErrno;
+};
+
+std::string PathText(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) : m_db(db)
+    {
+        const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, &m_statement, nullptr);
+        if (rc != SQLITE_OK)
+            throw SqlError{rc, sqlite3_system_errno(db)};
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, double value)
+    {
+        check(sqlite3_bind_double(m_statement, index, value));
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t value)
+    {
+        check(sqlite3_bind_int64(m_statement, index, value));
+        return *this;
+    }
+    Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    Statement& bind(int index, std::string_view value)
+    {
+        check(sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+        return *this;
+    }
+    Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const std::optional<double>& value)
+    {
+        if (value)
+            return bind(index, *value);
+        check(sqlite3_bind_null(m_statement, index));
+        return *this;
+    }
+
+    // True while there is a row.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw SqlError{rc, sqlite3_system_errno(m_db)};
+    }
+    void run()
+    {
+        while (step()) {}
+    }
+    // Ready to run again with new values.
+    void reset() { sqlite3_reset(m_statement); }
+
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    double real(int column) const { return sqlite3_column_double(m_statement, column); }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    std::optional<double> optionalReal(int column) const
+    {
+        return isNull(column) ? std::nullopt : std::optional<double>(real(column));
+    }
+    std::string text(int column) const
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        const int size = sqlite3_column_bytes(m_statement, column);
+        return data ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+    }
+
+private:
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            throw SqlError{rc, sqlite3_system_errno(m_db)};
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+void Execute(sqlite3* db, const char* sql)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqlError{rc, sqlite3_system_errno(db)};
+}
+
+std::int64_t PragmaValue(sqlite3* db, const char* sql)
+{
+    Statement statement(db, sql);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+LogFailure Invalid(std::string message) { return {Kind::Invalid, std::move(message)}; }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool FolderWritable(const fs::path& file)
+{
+#ifdef _WIN32
+    static_cast<void>(file);
+    return true;
+#else
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return ::access(folder.c_str(), W_OK) == 0;
+#endif
+}
+
+bool IsReadOnlyErrno(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+LogFailure FailureFor(const fs::path& path, int code, int systemErrno)
+{
+    const std::string name = PathText(path);
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {Kind::Busy, "The test log " + name + " is busy in another program. Try again in a moment"};
+    case SQLITE_FULL:
+        return {Kind::DiskFull, "Cannot write the test log " + name + ". The disk is full"};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return {Kind::Damaged, "The test log " + name + " is damaged or incomplete"};
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        if (IsReadOnlyErrno(systemErrno) || !FolderWritable(path) || code == SQLITE_READONLY_DIRECTORY)
+            return {Kind::ReadOnlyFolder, "Cannot write the test log " + name + ". The folder is write-protected"};
+        if ((code & 0xFF) == SQLITE_READONLY)
+            return {Kind::ReadOnly, "The test log " + name + " is open read-only"};
+        break;
+    case SQLITE_IOERR:
+        if (systemErrno == ENOSPC)
+            return {Kind::DiskFull, "Cannot write the test log " + name + ". The disk is full"};
+        if (systemErrno == EROFS)
+            return {Kind::ReadOnlyFolder, "Cannot write the test log " + name + ". The folder is write-protected"};
+        break;
+    case SQLITE_NOMEM:
+        return {Kind::Io, "Not enough memory to work with the test log " + name};
+    default:
+        break;
+    }
+    return {Kind::Io, "Cannot read or write the test log " + name};
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+bool Positive(double value) { return std::isfinite(value) && value > 0; }
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// "2026-06-14", "2026-06-14T10:32", "2026-06-14 10:32:05" -> the same with
+// a T; anything else -> nullopt.
+std::optional<std::string> NormalisedDateTime(std::string_view text)
+{
+    const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19)
+        return std::nullopt;
+    const auto year = digits(0, 4);
+    const auto month = digits(5, 2);
+    const auto day = digits(8, 2);
+    if (!year || !month || !day || text[4] != '-' || text[7] != '-' || *month < 1 || *month > 12 || *day < 1 ||
+        *day > DaysInMonth(*year, *month))
+        return std::nullopt;
+    std::string normal(text);
+    if (text.size() == 10)
+        return normal;
+    if (text[10] != 'T' && text[10] != ' ')
+        return std::nullopt;
+    normal[10] = 'T';
+    const auto hour = digits(11, 2);
+    const auto minute = digits(14, 2);
+    if (!hour || !minute || text[13] != ':' || *hour > 23 || *minute > 59)
+        return std::nullopt;
+    if (text.size() == 16)
+        return normal;
+    const auto second = digits(17, 2);
+    if (!second || text[16] != ':' || *second > 59)
+        return std::nullopt;
+    return normal;
+}
+
+int UnitCode(SpeedUnit unit) { return unit == SpeedUnit::Mph ? 1 : unit == SpeedUnit::Knots ? 2 : 0; }
+
+SpeedUnit UnitFromCode(std::int64_t code)
+{
+    return code == 1 ? SpeedUnit::Mph : code == 2 ? SpeedUnit::Knots : SpeedUnit::Kmh;
+}
+
+// What a run needs from its setup and propeller to be worked out.
+struct RunContext {
+    double gearRatio = 0;
+    std::optional<double> wotFrom;
+    std::optional<double> wotTo;
+    double pitch = 0;
+    bool cupped = false;
+};
+
+TestRunResult Evaluate(const RunInput& run, const RunContext& context)
+{
+    return EvaluateTestRun({.pitch = context.pitch,
+                            .gearRatio = context.gearRatio,
+                            .engineRpm = run.engineRpm,
+                            .cupped = context.cupped,
+                            .unit = run.unit,
+                            .speedOneWay = run.speedOneWay,
+                            .speedOtherWay = run.speedOtherWay,
+                            .wotFrom = context.wotFrom,
+                            .wotTo = context.wotTo});
+}
+
+std::vector<std::string> WarningsOf(const TestRunResult& result)
+{
+    std::vector<std::string> warnings;
+    if (result.failure)
+        return warnings;
+    if (result.negativeSlip)
+        warnings.emplace_back(kNegativeSlipWarning);
+    if (result.directionsApart)
+        warnings.emplace_back(kDirectionsApartWarning);
+    if (result.rpmOutsideWot)
+        warnings.emplace_back(kRpmOutsideWotWarning);
+    return warnings;
+}
+
+// The checks of a run's own readings; the date comes back normalised.
+RunInput CheckedRun(const RunInput& run)
+{
+    RunInput checked = run;
+    const std::optional<std::string> dateTime = NormalisedDateTime(run.dateTime);
+    if (!dateTime)
+        throw Invalid("The date and time " + Quoted(run.dateTime) + " is not of the form 2026-06-14T10:32");
+    checked.dateTime = *dateTime;
+    if (!Positive(run.engineRpm))
+        throw Invalid("The RPM must be a number above 0");
+    if (!Positive(run.speedOneWay))
+        throw Invalid("The speed one way must be a number above 0");
+    if (run.speedOtherWay && !Positive(*run.speedOtherWay))
+        throw Invalid("The speed the other way must be a number above 0");
+    return checked;
+}
+
+void CheckSetup(const BoatSetup& setup)
+{
+    if (setup.name.empty())
+        throw Invalid("The setup needs a name");
+    if (!Positive(setup.gearRatio))
+        throw Invalid("The gear ratio must be a number above 0");
+    if ((setup.wotFrom && !Positive(*setup.wotFrom)) || (setup.wotTo && !Positive(*setup.wotTo)))
+        throw Invalid("The WOT range must be given in RPM above 0");
+    if (setup.wotFrom && setup.wotTo && *setup.wotFrom > *setup.wotTo)
+        throw Invalid("The WOT range must run from the lower to the higher RPM");
+}
+
+void CheckPropeller(const Propeller& propeller)
+{
+    if (propeller.label.empty())
+        throw Invalid("The propeller needs a label");
+    if (!Positive(propeller.pitch))
+        throw Invalid("The pitch must be a number above 0");
+    if (!std::isfinite(propeller.diameter) || propeller.diameter < 0)
+        throw Invalid("The diameter must be a number not below 0");
+    if (propeller.blades < 0)
+        throw Invalid("The number of blades must not be below 0");
+}
+
+// ---------------------------------------------------------------------------
+// The file before SQLite sees it
+
+constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
+constexpr std::size_t kHeaderSize = 100;
+
+std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+enum class FileShape { Missing, Empty, NotALog, Truncated, Database, NotAFile, Unreadable };
+
+// Looks at the first bytes only: SQLite must not be let loose on a file that
+// is not one of its own (it would make it one), and a file cut short is
+// found here rather than half-way through a query.
+FileShape ShapeOf(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return FileShape::Missing;
+    if (error)
+        return FileShape::Unreadable;
+    if (status.type() != fs::file_type::regular)
+        return FileShape::NotAFile;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error)
+        return FileShape::Unreadable;
+    if (size == 0)
+        return FileShape::Empty;
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, kHeaderSize> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (!in && got == 0)
+        return FileShape::Unreadable;
+    if (got < kSqliteMagic.size() ||
+        std::string_view(reinterpret_cast<const char*>(header.data()), kSqliteMagic.size()) != kSqliteMagic)
+        return FileShape::NotALog;
+    if (got < kHeaderSize)
+        return FileShape::Truncated;
+    std::uint32_t pageSize = BigEndian(&header[16], 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const std::uint32_t pages = BigEndian(&header[28], 4);
+    const bool pagesValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4) && pages != 0;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return FileShape::Truncated;
+    // With a write-ahead log beside it, the file may rightly be shorter than
+    // its header says (a checkpoint that found the disk full): SQLite
+    // recovers from the write-ahead log.
+    const bool walBeside = fs::file_size(fs::path(path).concat("-wal"), error) > 0 && !error;
+    if (pagesValid && !walBeside && size < static_cast<std::uintmax_t>(pageSize) * pages)
+        return FileShape::Truncated;
+    return FileShape::Database;
+}
+
+// Creates the file only where nothing is: what this call made, a failed
+// creation may remove again.
+int CreateExclusively(const fs::path& path)
+{
+#ifdef _WIN32
+    const int fd = ::_wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return errno;
+    ::_close(fd);
+#else
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+#endif
+    return 0;
+}
+
+void RemoveCreated(const fs::path& path)
+{
+    std::error_code ignored;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        fs::remove(fs::path(path).concat(suffix), ignored);
+    fs::remove(path, ignored);
+}
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+
 struct TestLog::Impl {
-    std::filesystem::path path;
+    fs::path path;
+    sqlite3* db = nullptr;
+    bool readOnly = false;
+
+    ~Impl() { sqlite3_close_v2(db); }
+
+    LogFailure failureFor(const SqlError& error) const { return FailureFor(path, error.code, error.systemErrno); }
+
+    template <class F>
+    auto guarded(F&& action) const -> Outcome<decltype(action())>
+    {
+        try {
+            return {action(), std::nullopt};
+        } catch (const SqlError& error) {
+            return {std::nullopt, failureFor(error)};
+        } catch (const LogFailure& failure) {
+            return {std::nullopt, failure};
+        } catch (const ArithmeticError& error) {
+            return {std::nullopt, Invalid(std::string("The run cannot be worked out: ") + error.what())};
+        } catch (const std::bad_alloc&) {
+            return {std::nullopt, FailureFor(path, SQLITE_NOMEM, 0)};
+        }
+    }
+
+    template <class F>
+    Status guardedStatus(F&& action) const
+    {
+        return guarded([&] {
+                   action();
+                   return true;
+               })
+            .failure;
+    }
+
+    // One user action: all of it is written, or nothing.
+    template <class F>
+    auto write(F&& action) -> decltype(action())
+    {
+        if (readOnly)
+            throw LogFailure{Kind::ReadOnly, "The test log " + PathText(path) + " is open read-only"};
+        Execute(db, "BEGIN IMMEDIATE");
+        try {
+            if constexpr (std::is_void_v<decltype(action())>) {
+                action();
+                Execute(db, "COMMIT");
+            } else {
+                auto result = action();
+                Execute(db, "COMMIT");
+                return result;
+            }
+        } catch (...) {
+            if (sqlite3_get_autocommit(db) == 0)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    RunContext context(RowId setupId, RowId propellerId) const
+    {
+        Statement setup(db, "SELECT gear_ratio, wot_from, wot_to FROM setup WHERE id = ?1");
+        setup.bind(1, setupId);
+        if (!setup.step())
+            throw Invalid("The setup of the run does not exist");
+        Statement propeller(db, "SELECT pitch, cupped FROM propeller WHERE id = ?1");
+        propeller.bind(1, propellerId);
+        if (!propeller.step())
+            throw Invalid("The propeller of the run does not exist");
+        return {
+            setup.real(0), setup.optionalReal(1), setup.optionalReal(2), propeller.real(0), propeller.integer(1) != 0};
+    }
+
+    static RunDerived Derived(const RunInput& run, const RunContext& context)
+    {
+        const TestRunResult result = Evaluate(run, context);
+        if (result.failure)
+            throw *result.failure;
+        return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
+    }
+
+    RowId insertRun(const RunInput& input)
+    {
+        const RunInput run = CheckedRun(input);
+        const RunDerived derived = Derived(run, context(run.setupId, run.propellerId));
+        Statement insert(db,
+                         "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
+                         "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        insert.bind(1, run.dateTime)
+            .bind(2, run.setupId)
+            .bind(3, run.propellerId)
+            .bind(4, run.engineRpm)
+            .bind(5, run.speedOneWay)
+            .bind(6, run.speedOtherWay)
+            .bind(7, UnitCode(run.unit))
+            .bind(8, run.note)
+            .bind(9, derived.twoWaySpeed)
+            .bind(10, derived.twoWayKmh)
+            .bind(11, derived.theoreticalKmh)
+            .bind(12, derived.slipPercent);
+        insert.run();
+        return sqlite3_last_insert_rowid(db);
+    }
+
+    // Works the stored values out again for the runs `where` selects, after
+    // their setup or propeller changed.
+    void rederive(const char* where, RowId id)
+    {
+        const std::string select =
+            std::string("SELECT r.id, r.engine_rpm, r.speed_one_way, r.speed_other_way, r.unit, s.gear_ratio, "
+                        "s.wot_from, s.wot_to, p.pitch, p.cupped FROM run r JOIN setup s ON s.id = r.setup_id "
+                        "JOIN propeller p ON p.id = r.propeller_id WHERE ") +
+            where;
+        Statement runs(db, select);
+        runs.bind(1, id);
+        Statement update(db,
+                         "UPDATE run SET two_way_speed = ?2, two_way_kmh = ?3, theoretical_kmh = ?4, "
+                         "slip_percent = ?5 WHERE id = ?1");
+        while (runs.step()) {
+            RunInput run;
+            run.engineRpm = runs.real(1);
+            run.speedOneWay = runs.real(2);
+            run.speedOtherWay = runs.optionalReal(3);
+            run.unit = UnitFromCode(runs.integer(4));
+            const RunContext context{
+                runs.real(5), runs.optionalReal(6), runs.optionalReal(7), runs.real(8), runs.integer(9) != 0};
+            const TestRunResult result = Evaluate(run, context);
+            if (result.failure)
+                throw Invalid(std::string("A run of it cannot be worked out with these values: ") +
+                              result.failure->what());
+            update.bind(1, runs.integer(0))
+                .bind(2, result.twoWaySpeed)
+                .bind(3, result.twoWayKmh)
+                .bind(4, result.theoreticalKmh)
+                .bind(5, result.slipPercent);
+            update.run();
+            update.reset();
+        }
+    }
+
+    std::int64_t runsOf(const char* column, RowId id) const
+    {
+        Statement count(db, std::string("SELECT count(*) FROM run WHERE ") + column + " = ?1");
+        count.bind(1, id);
+        count.step();
+        return count.integer(0);
+    }
 };
 
-char CsvFieldSeparator(char decimalSeparator) { return decimalSeparator == ',' ? ';' : ','; }
+namespace {
 
-OpenOutcome TestLog::Open(const std::filesystem::path&, OpenMode, const OpenOptions&)
+// ---------------------------------------------------------------------------
+// Opening
+
+struct Connection {
+    sqlite3* db = nullptr;
+    int code = SQLITE_OK;
+    int systemErrno = 0;
+};
+
+// "file:/media/cd/boat%23.velkarolog?immutable=1"
+std::string ImmutableUri(const fs::path& path)
 {
-    return {nullptr, NotYet(), std::nullopt};
+    std::string uri = "file:";
+    std::string text = PathText(path);
+#ifdef _WIN32
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.size() > 1 && text[1] == ':')
+        uri += '/';
+#endif
+    for (const char c : text) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
 }
+
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+// Immutable: a file on a medium or in a folder where nothing can be written,
+// so no other program can be writing it either; SQLite then needs no
+// files beside it.
+Connection Connect(const fs::path& path, Access access, const OpenOptions& options)
+{
+    Connection connection;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (access == Access::Immutable)
+        flags |= SQLITE_OPEN_URI;
+    const std::string name = access == Access::Immutable ? ImmutableUri(path) : PathText(path);
+    connection.code = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
+    if (connection.code != SQLITE_OK) {
+        connection.systemErrno = connection.db ? sqlite3_system_errno(connection.db) : 0;
+        sqlite3_close_v2(connection.db);
+        connection.db = nullptr;
+        return connection;
+    }
+    sqlite3_extended_result_codes(connection.db, 1);
+    sqlite3_busy_timeout(connection.db, options.busyTimeoutMs);
+    // A log file may come from anywhere: its schema gets no say over what
+    // runs, and it cannot be written but through the tables.
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    return connection;
+}
+
+// Brings a file of ours to the current version, in one transaction, checked
+// again inside it: another program may have done it meanwhile.
+void Migrate(sqlite3* db)
+{
+    Execute(db, "BEGIN IMMEDIATE");
+    try {
+        const std::int64_t version = PragmaValue(db, "PRAGMA user_version");
+        for (const schema::Migration& migration : schema::kMigrations)
+            if (migration.toVersion > version)
+                Execute(db, migration.sql);
+        Execute(db, ("PRAGMA user_version = " + std::to_string(schema::kVersion)).c_str());
+        Execute(db, "COMMIT");
+    } catch (...) {
+        if (sqlite3_get_autocommit(db) == 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// The tables must be there and readable: a file that says it is a log but
+// has lost them is damaged.
+void CheckTables(sqlite3* db)
+{
+    for (const char* sql : {"SELECT id, name, engine, gear_ratio, wot_from, wot_to, notes FROM setup LIMIT 1",
+                            "SELECT id, label, maker, model, diameter, pitch, blades, cupped, notes "
+                            "FROM propeller LIMIT 1",
+                            "SELECT id, date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
+                            "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
+                            "slip_percent FROM run LIMIT 1"}) {
+        Statement statement(db, sql);
+        statement.step();
+    }
+}
+
+}  // namespace
 
 TestLog::TestLog(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 TestLog::~TestLog() = default;
+
 const std::filesystem::path& TestLog::path() const { return m_impl->path; }
-bool TestLog::readOnly() const { return true; }
-int TestLog::SchemaVersion() { return 1; }
-Outcome<std::vector<BoatSetup>> TestLog::setups() const { return {std::nullopt, NotYet()}; }
-Outcome<BoatSetup> TestLog::setup(RowId) const { return {std::nullopt, NotYet()}; }
-Outcome<RowId> TestLog::addSetup(const BoatSetup&) { return {std::nullopt, NotYet()}; }
-Status TestLog::updateSetup(const BoatSetup&) { return NotYet(); }
-Status TestLog::deleteSetup(RowId) { return NotYet(); }
-Status TestLog::deleteSetupWithRuns(RowId) { return NotYet(); }
-Outcome<std::vector<Propeller>> TestLog::propellers() const { return {std::nullopt, NotYet()}; }
-Outcome<Propeller> TestLog::propeller(RowId) const { return {std::nullopt, NotYet()}; }
-Outcome<RowId> TestLog::addPropeller(const Propeller&) { return {std::nullopt, NotYet()}; }
-Status TestLog::updatePropeller(const Propeller&) { return NotYet(); }
-Status TestLog::deletePropeller(RowId) { return NotYet(); }
-Status TestLog::deletePropellerWithRuns(RowId) { return NotYet(); }
-Outcome<RowId> TestLog::addRun(const RunInput&) { return {std::nullopt, NotYet()}; }
-Outcome<std::vector<RowId>> TestLog::addRuns(const std::vector<RunInput>&) { return {std::nullopt, NotYet()}; }
-Status TestLog::updateRun(RowId, const RunInput&) { return NotYet(); }
-Status TestLog::deleteRun(RowId) { return NotYet(); }
-Outcome<TestRun> TestLog::run(RowId) const { return {std::nullopt, NotYet()}; }
-Outcome<std::int64_t> TestLog::runCount(RowId) const { return {std::nullopt, NotYet()}; }
-Outcome<std::vector<TestRun>> TestLog::runs(RowId, std::int64_t, std::int64_t, RunOrder, bool) const
+
+bool TestLog::readOnly() const { return m_impl->readOnly; }
+
+int TestLog::SchemaVersion() { return schema::kVersion; }
+
+char CsvFieldSeparator(char decimalSeparator) { return decimalSeparator == ',' ? ';' : ','; }
+
+OpenOutcome TestLog::Open(const std::filesystem::path& requested, OpenMode mode, const OpenOptions& options)
 {
-    return {std::nullopt, NotYet()};
+    OpenOutcome outcome;
+    const fs::path path = requested;
+    const std::string name = PathText(path);
+    const auto fail = [&](Kind kind, std::string message) {
+        outcome.failure = LogFailure{kind, std::move(message)};
+        return std::move(outcome);
+    };
+
+    const FileShape shape = ShapeOf(path);
+    bool createdHere = false;
+    switch (shape) {
+    case FileShape::NotAFile:
+    case FileShape::NotALog:
+        return fail(Kind::NotALog, "The file " + name + " is not a Velkaro test log");
+    case FileShape::Truncated:
+        return fail(Kind::Damaged, "The test log " + name + " is damaged or incomplete");
+    case FileShape::Unreadable:
+        return fail(Kind::Io, "Cannot read the test log " + name);
+    case FileShape::Database:
+        if (mode == OpenMode::CreateNew)
+            return fail(Kind::Exists, "The file " + name + " already exists. Choose a new name for the new log");
+        break;
+    case FileShape::Empty:
+        // Nothing to lose, and what a creation cut short leaves behind.
+        if (mode == OpenMode::OpenExisting)
+            return fail(Kind::NotALog, "The file " + name + " is not a Velkaro test log");
+        break;
+    case FileShape::Missing: {
+        if (mode == OpenMode::OpenExisting)
+            return fail(Kind::NotFound, "The test log " + name + " does not exist");
+        std::error_code error;
+        if (mode == OpenMode::OpenOrCreate && path.has_parent_path())
+            fs::create_directories(path.parent_path(), error);
+        const int created = error ? error.value() : CreateExclusively(path);
+        if (created == ENOSPC)
+            return fail(Kind::DiskFull, "Cannot write the test log " + name + ". The disk is full");
+        if (IsReadOnlyErrno(created))
+            return fail(Kind::ReadOnlyFolder, "Cannot write the test log " + name + ". The folder is write-protected");
+        if (created == EEXIST)  // made by another program just now: open it as it is
+            return Open(requested, mode == OpenMode::CreateNew ? mode : OpenMode::OpenExisting, options);
+        if (created != 0)
+            return fail(Kind::Io, "Cannot create the test log " + name);
+        createdHere = true;
+        break;
+    }
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    const auto failed = [&](const SqlError& error) {
+        LogFailure failure = FailureFor(path, error.code, error.systemErrno);
+        if (failure.kind == Kind::ReadOnly)
+            failure = {Kind::ReadOnlyFolder, "Cannot write the test log " + name + ". The folder is write-protected"};
+        if (failure.kind == Kind::Damaged && shape != FileShape::Database)
+            failure = {Kind::NotALog, "The file " + name + " is not a Velkaro test log"};
+        impl.reset();
+        if (createdHere)
+            RemoveCreated(path);
+        outcome.failure = failure;
+        return std::move(outcome);
+    };
+
+    // A log of ours in a folder where nothing may be written (a CD, a
+    // write-protected share) can still be read.
+    const auto readOnlyFallback = [&](const SqlError& error) -> std::optional<OpenOutcome> {
+        const LogFailure failure = FailureFor(path, error.code, error.systemErrno);
+        if (shape != FileShape::Database || (failure.kind != Kind::ReadOnlyFolder && failure.kind != Kind::ReadOnly))
+            return std::nullopt;
+        const auto readable = [&](Access access) {
+            sqlite3_close_v2(impl->db);
+            impl->db = nullptr;
+            Connection reader = Connect(path, access, options);
+            if (!reader.db)
+                return false;
+            impl->db = reader.db;
+            try {
+                Execute(impl->db, "PRAGMA query_only = 1");
+                if (PragmaValue(impl->db, "PRAGMA application_id") != schema::kApplicationId)
+                    return false;
+                CheckTables(impl->db);
+            } catch (const SqlError&) {
+                return false;
+            }
+            return true;
+        };
+        // Immutable would not see what a write-ahead log beside it holds.
+        std::error_code sizeError;
+        const bool walBeside = fs::file_size(fs::path(path).concat("-wal"), sizeError) > 0 && !sizeError;
+        if (!readable(Access::ReadOnly) && (FolderWritable(path) || walBeside || !readable(Access::Immutable)))
+            return std::nullopt;
+        impl->readOnly = true;
+        OpenOutcome readOnly;
+        readOnly.notice = "The test log " + name + " is write-protected. It is opened read-only";
+        readOnly.log.reset(new TestLog(std::move(impl)));
+        return readOnly;
+    };
+
+    Connection connection = Connect(path, Access::ReadWrite, options);
+    if (!connection.db)
+        return failed({connection.code, connection.systemErrno});
+    impl->db = connection.db;
+    try {
+        if (shape == FileShape::Database) {
+            const std::int64_t applicationId = PragmaValue(impl->db, "PRAGMA application_id");
+            if (applicationId != schema::kApplicationId) {
+                impl.reset();
+                return fail(Kind::NotALog, "The file " + name + " is not a Velkaro test log");
+            }
+            const std::int64_t version = PragmaValue(impl->db, "PRAGMA user_version");
+            if (version < 1) {
+                impl.reset();
+                return fail(Kind::Damaged, "The test log " + name + " is damaged or incomplete");
+            }
+            if (version > schema::kVersion) {
+                // Its tables may have changed in ways this version cannot
+                // know; reading is all it may do.
+                sqlite3_close_v2(impl->db);
+                impl->db = nullptr;
+                Connection reader = Connect(path, Access::ReadOnly, options);
+                if (!reader.db)
+                    return failed({reader.code, reader.systemErrno});
+                impl->db = reader.db;
+                impl->readOnly = true;
+                Execute(impl->db, "PRAGMA query_only = 1");
+                outcome.notice =
+                    "The test log " + name + " was written by a newer version of Velkaro. It is opened read-only";
+            }
+        }
+        if (!impl->readOnly) {
+            Execute(impl->db, "PRAGMA foreign_keys = ON");
+            if (PragmaValue(impl->db, "PRAGMA user_version") < schema::kVersion)
+                Migrate(impl->db);
+            // The commit that returns is on the disk: a power cut after it
+            // loses nothing, not only a killed program.
+            Execute(impl->db, "PRAGMA synchronous = FULL");
+            Statement journal(impl->db, "PRAGMA journal_mode = WAL");
+            journal.step();
+        }
+        CheckTables(impl->db);
+    } catch (const SqlError& error) {
+        if (std::optional<OpenOutcome> readOnly = readOnlyFallback(error))
+            return std::move(*readOnly);
+        return failed(error);
+    }
+    outcome.log.reset(new TestLog(std::move(impl)));
+    return outcome;
 }
-Outcome<std::vector<PropellerComparison>> TestLog::compare(RowId, SpeedUnit, ComparisonColumn, bool) const
+
+// ---------------------------------------------------------------------------
+// Setups
+
+namespace {
+
+constexpr const char* kSetupColumns = "id, name, engine, gear_ratio, wot_from, wot_to, notes";
+
+BoatSetup SetupFrom(const Statement& row)
 {
-    return {std::nullopt, NotYet()};
+    return {
+        row.integer(0), row.text(1), row.text(2), row.real(3), row.optionalReal(4), row.optionalReal(5), row.text(6)};
 }
-Outcome<std::vector<ChartPoint>> TestLog::chartPoints(RowId, SpeedUnit, std::int64_t, std::int64_t) const
+
+constexpr const char* kPropellerColumns = "id, label, maker, model, diameter, pitch, blades, cupped, notes";
+
+Propeller PropellerFrom(const Statement& row)
 {
-    return {std::nullopt, NotYet()};
+    return {row.integer(0),
+            row.text(1),
+            row.text(2),
+            row.text(3),
+            row.real(4),
+            row.real(5),
+            static_cast<int>(row.integer(6)),
+            row.integer(7) != 0,
+            row.text(8)};
 }
-Outcome<std::string> TestLog::exportCsv(std::optional<RowId>, char) const { return {std::nullopt, NotYet()}; }
-ImportOutcome TestLog::importCsv(std::string_view, char) { return {0, {}, NotYet()}; }
+
+bool IsUniqueViolation(const SqlError& error) { return error.code == SQLITE_CONSTRAINT_UNIQUE; }
+
+}  // namespace
+
+Outcome<std::vector<BoatSetup>> TestLog::setups() const
+{
+    return m_impl->guarded([&] {
+        Statement rows(m_impl->db, std::string("SELECT ") + kSetupColumns + " FROM setup ORDER BY name, id");
+        std::vector<BoatSetup> setups;
+        while (rows.step())
+            setups.push_back(SetupFrom(rows));
+        return setups;
+    });
+}
+
+Outcome<BoatSetup> TestLog::setup(RowId id) const
+{
+    return m_impl->guarded([&] {
+        Statement row(m_impl->db, std::string("SELECT ") + kSetupColumns + " FROM setup WHERE id = ?1");
+        row.bind(1, id);
+        if (!row.step())
+            throw Invalid("The setup no longer exists");
+        return SetupFrom(row);
+    });
+}
+
+Outcome<RowId> TestLog::addSetup(const BoatSetup& setup)
+{
+    return m_impl->guarded([&] {
+        CheckSetup(setup);
+        return m_impl->write([&] {
+            Statement insert(m_impl->db,
+                             "INSERT INTO setup (name, engine, gear_ratio, wot_from, wot_to, notes) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            insert.bind(1, setup.name)
+                .bind(2, setup.engine)
+                .bind(3, setup.gearRatio)
+                .bind(4, setup.wotFrom)
+                .bind(5, setup.wotTo)
+                .bind(6, setup.notes);
+            try {
+                insert.run();
+            } catch (const SqlError& error) {
+                if (IsUniqueViolation(error))
+                    throw Invalid("A setup named " + Quoted(setup.name) + " already exists");
+                throw;
+            }
+            return static_cast<RowId>(sqlite3_last_insert_rowid(m_impl->db));
+        });
+    });
+}
+
+Status TestLog::updateSetup(const BoatSetup& setup)
+{
+    return m_impl->guardedStatus([&] {
+        CheckSetup(setup);
+        m_impl->write([&] {
+            Statement old(m_impl->db, "SELECT gear_ratio FROM setup WHERE id = ?1");
+            old.bind(1, setup.id);
+            if (!old.step())
+                throw Invalid("The setup no longer exists");
+            const bool gearChanged = old.real(0) != setup.gearRatio;
+            Statement update(m_impl->db,
+                             "UPDATE setup SET name = ?2, engine = ?3, gear_ratio = ?4, wot_from = ?5, "
+                             "wot_to = ?6, notes = ?7 WHERE id = ?1");
+            update.bind(1, setup.id)
+                .bind(2, setup.name)
+                .bind(3, setup.engine)
+                .bind(4, setup.gearRatio)
+                .bind(5, setup.wotFrom)
+                .bind(6, setup.wotTo)
+                .bind(7, setup.notes);
+            try {
+                update.run();
+            } catch (const SqlError& error) {
+                if (IsUniqueViolation(error))
+                    throw Invalid("A setup named " + Quoted(setup.name) + " already exists");
+                throw;
+            }
+            if (gearChanged)
+                m_impl->rederive("r.setup_id = ?1", setup.id);
+        });
+    });
+}
+
+Status TestLog::deleteSetup(RowId id)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            Statement name(m_impl->db, "SELECT name FROM setup WHERE id = ?1");
+            name.bind(1, id);
+            if (!name.step())
+                throw Invalid("The setup no longer exists");
+            const std::int64_t runs = m_impl->runsOf("setup_id", id);
+            if (runs > 0)
+                throw Invalid("The setup " + Quoted(name.text(0)) + " still has " + std::to_string(runs) +
+                              (runs == 1 ? " run" : " runs"));
+            Statement remove(m_impl->db, "DELETE FROM setup WHERE id = ?1");
+            remove.bind(1, id).run();
+        });
+    });
+}
+
+Status TestLog::deleteSetupWithRuns(RowId id)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            Statement runs(m_impl->db, "DELETE FROM run WHERE setup_id = ?1");
+            runs.bind(1, id).run();
+            Statement remove(m_impl->db, "DELETE FROM setup WHERE id = ?1");
+            remove.bind(1, id).run();
+            if (sqlite3_changes(m_impl->db) == 0)
+                throw Invalid("The setup no longer exists");
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Propellers
+
+Outcome<std::vector<Propeller>> TestLog::propellers() const
+{
+    return m_impl->guarded([&] {
+        Statement rows(m_impl->db, std::string("SELECT ") + kPropellerColumns + " FROM propeller ORDER BY label, id");
+        std::vector<Propeller> propellers;
+        while (rows.step())
+            propellers.push_back(PropellerFrom(rows));
+        return propellers;
+    });
+}
+
+Outcome<Propeller> TestLog::propeller(RowId id) const
+{
+    return m_impl->guarded([&] {
+        Statement row(m_impl->db, std::string("SELECT ") + kPropellerColumns + " FROM propeller WHERE id = ?1");
+        row.bind(1, id);
+        if (!row.step())
+            throw Invalid("The propeller no longer exists");
+        return PropellerFrom(row);
+    });
+}
+
+Outcome<RowId> TestLog::addPropeller(const Propeller& propeller)
+{
+    return m_impl->guarded([&] {
+        CheckPropeller(propeller);
+        return m_impl->write([&] {
+            Statement insert(m_impl->db,
+                             "INSERT INTO propeller (label, maker, model, diameter, pitch, blades, cupped, notes) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+            insert.bind(1, propeller.label)
+                .bind(2, propeller.maker)
+                .bind(3, propeller.model)
+                .bind(4, propeller.diameter)
+                .bind(5, propeller.pitch)
+                .bind(6, propeller.blades)
+                .bind(7, propeller.cupped)
+                .bind(8, propeller.notes);
+            try {
+                insert.run();
+            } catch (const SqlError& error) {
+                if (IsUniqueViolation(error))
+                    throw Invalid("A propeller labelled " + Quoted(propeller.label) + " already exists");
+                throw;
+            }
+            return static_cast<RowId>(sqlite3_last_insert_rowid(m_impl->db));
+        });
+    });
+}
+
+Status TestLog::updatePropeller(const Propeller& propeller)
+{
+    return m_impl->guardedStatus([&] {
+        CheckPropeller(propeller);
+        m_impl->write([&] {
+            Statement old(m_impl->db, "SELECT pitch, cupped FROM propeller WHERE id = ?1");
+            old.bind(1, propeller.id);
+            if (!old.step())
+                throw Invalid("The propeller no longer exists");
+            const bool changed = old.real(0) != propeller.pitch || (old.integer(1) != 0) != propeller.cupped;
+            Statement update(m_impl->db,
+                             "UPDATE propeller SET label = ?2, maker = ?3, model = ?4, diameter = ?5, pitch = ?6, "
+                             "blades = ?7, cupped = ?8, notes = ?9 WHERE id = ?1");
+            update.bind(1, propeller.id)
+                .bind(2, propeller.label)
+                .bind(3, propeller.maker)
+                .bind(4, propeller.model)
+                .bind(5, propeller.diameter)
+                .bind(6, propeller.pitch)
+                .bind(7, propeller.blades)
+                .bind(8, propeller.cupped)
+                .bind(9, propeller.notes);
+            try {
+                update.run();
+            } catch (const SqlError& error) {
+                if (IsUniqueViolation(error))
+                    throw Invalid("A propeller labelled " + Quoted(propeller.label) + " already exists");
+                throw;
+            }
+            if (changed)
+                m_impl->rederive("r.propeller_id = ?1", propeller.id);
+        });
+    });
+}
+
+Status TestLog::deletePropeller(RowId id)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            Statement label(m_impl->db, "SELECT label FROM propeller WHERE id = ?1");
+            label.bind(1, id);
+            if (!label.step())
+                throw Invalid("The propeller no longer exists");
+            const std::int64_t runs = m_impl->runsOf("propeller_id", id);
+            if (runs > 0)
+                throw Invalid("The propeller " + Quoted(label.text(0)) + " still has " + std::to_string(runs) +
+                              (runs == 1 ? " run" : " runs"));
+            Statement remove(m_impl->db, "DELETE FROM propeller WHERE id = ?1");
+            remove.bind(1, id).run();
+        });
+    });
+}
+
+Status TestLog::deletePropellerWithRuns(RowId id)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            Statement runs(m_impl->db, "DELETE FROM run WHERE propeller_id = ?1");
+            runs.bind(1, id).run();
+            Statement remove(m_impl->db, "DELETE FROM propeller WHERE id = ?1");
+            remove.bind(1, id).run();
+            if (sqlite3_changes(m_impl->db) == 0)
+                throw Invalid("The propeller no longer exists");
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+
+namespace {
+
+// Everything a run shows, with what its warnings need.
+constexpr const char* kRunSelect =
+    "SELECT r.id, r.date_time, r.setup_id, r.propeller_id, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
+    "r.unit, r.note, r.two_way_speed, r.two_way_kmh, r.theoretical_kmh, r.slip_percent, s.gear_ratio, "
+    "s.wot_from, s.wot_to, p.pitch, p.cupped FROM run r JOIN setup s ON s.id = r.setup_id "
+    "JOIN propeller p ON p.id = r.propeller_id ";
+
+TestRun RunFrom(const Statement& row)
+{
+    TestRun run;
+    run.id = row.integer(0);
+    run.input = {row.text(1),
+                 row.integer(2),
+                 row.integer(3),
+                 row.real(4),
+                 row.real(5),
+                 row.optionalReal(6),
+                 UnitFromCode(row.integer(7)),
+                 row.text(8)};
+    run.derived = {row.real(9), row.real(10), row.real(11), row.real(12)};
+    const RunContext context{
+        row.real(13), row.optionalReal(14), row.optionalReal(15), row.real(16), row.integer(17) != 0};
+    run.warnings = WarningsOf(Evaluate(run.input, context));
+    return run;
+}
+
+}  // namespace
+
+Outcome<RowId> TestLog::addRun(const RunInput& run)
+{
+    return m_impl->guarded([&] { return m_impl->write([&] { return m_impl->insertRun(run); }); });
+}
+
+Outcome<std::vector<RowId>> TestLog::addRuns(const std::vector<RunInput>& runs)
+{
+    return m_impl->guarded([&] {
+        return m_impl->write([&] {
+            std::vector<RowId> ids;
+            ids.reserve(runs.size());
+            for (const RunInput& run : runs)
+                ids.push_back(m_impl->insertRun(run));
+            return ids;
+        });
+    });
+}
+
+Status TestLog::updateRun(RowId id, const RunInput& input)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            const RunInput run = CheckedRun(input);
+            const RunDerived derived = Impl::Derived(run, m_impl->context(run.setupId, run.propellerId));
+            Statement update(m_impl->db,
+                             "UPDATE run SET date_time = ?2, setup_id = ?3, propeller_id = ?4, engine_rpm = ?5, "
+                             "speed_one_way = ?6, speed_other_way = ?7, unit = ?8, note = ?9, two_way_speed = ?10, "
+                             "two_way_kmh = ?11, theoretical_kmh = ?12, slip_percent = ?13 WHERE id = ?1");
+            update.bind(1, id)
+                .bind(2, run.dateTime)
+                .bind(3, run.setupId)
+                .bind(4, run.propellerId)
+                .bind(5, run.engineRpm)
+                .bind(6, run.speedOneWay)
+                .bind(7, run.speedOtherWay)
+                .bind(8, UnitCode(run.unit))
+                .bind(9, run.note)
+                .bind(10, derived.twoWaySpeed)
+                .bind(11, derived.twoWayKmh)
+                .bind(12, derived.theoreticalKmh)
+                .bind(13, derived.slipPercent);
+            update.run();
+            if (sqlite3_changes(m_impl->db) == 0)
+                throw Invalid("The run no longer exists");
+        });
+    });
+}
+
+Status TestLog::deleteRun(RowId id)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            Statement remove(m_impl->db, "DELETE FROM run WHERE id = ?1");
+            remove.bind(1, id).run();
+            if (sqlite3_changes(m_impl->db) == 0)
+                throw Invalid("The run no longer exists");
+        });
+    });
+}
+
+Outcome<TestRun> TestLog::run(RowId id) const
+{
+    return m_impl->guarded([&] {
+        Statement row(m_impl->db, std::string(kRunSelect) + "WHERE r.id = ?1");
+        row.bind(1, id);
+        if (!row.step())
+            throw Invalid("The run no longer exists");
+        return RunFrom(row);
+    });
+}
+
+Outcome<std::int64_t> TestLog::runCount(RowId setupId) const
+{
+    return m_impl->guarded([&] { return m_impl->runsOf("setup_id", setupId); });
+}
+
+Outcome<std::vector<TestRun>> TestLog::runs(RowId setupId, std::int64_t offset, std::int64_t limit, RunOrder order,
+                                            bool descending) const
+{
+    return m_impl->guarded([&] {
+        // Only these fixed texts ever enter the statement.
+        const char* key = "";
+        switch (order) {
+        case RunOrder::DateTime:
+            break;
+        case RunOrder::Propeller:
+            key = "p.label {}, ";
+            break;
+        case RunOrder::EngineRpm:
+            key = "r.engine_rpm {}, ";
+            break;
+        case RunOrder::TwoWaySpeed:
+            key = "r.two_way_kmh {}, ";
+            break;
+        case RunOrder::Slip:
+            key = "r.slip_percent {}, ";
+            break;
+        }
+        const std::string direction = descending ? "DESC" : "ASC";
+        std::string orderBy = std::string(key) + "r.date_time {}, r.id {}";
+        for (std::size_t at = orderBy.find("{}"); at != std::string::npos; at = orderBy.find("{}"))
+            orderBy.replace(at, 2, direction);
+        Statement rows(m_impl->db,
+                       std::string(kRunSelect) + "WHERE r.setup_id = ?1 ORDER BY " + orderBy + " LIMIT ?2 OFFSET ?3");
+        rows.bind(1, setupId).bind(2, std::max<std::int64_t>(limit, 0)).bind(3, std::max<std::int64_t>(offset, 0));
+        std::vector<TestRun> runs;
+        while (rows.step())
+            runs.push_back(RunFrom(rows));
+        return runs;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Comparison and chart
+
+Outcome<std::vector<PropellerComparison>> TestLog::compare(RowId setupId, SpeedUnit unit, ComparisonColumn column,
+                                                           bool descending) const
+{
+    return m_impl->guarded([&] {
+        Statement rows(m_impl->db,
+                       "SELECT p.id, p.label, count(*), max(r.two_way_kmh), avg(r.two_way_kmh), avg(r.engine_rpm), "
+                       "avg(r.slip_percent), s.wot_from, s.wot_to, "
+                       "sum((s.wot_from IS NOT NULL AND r.engine_rpm < s.wot_from) OR "
+                       "(s.wot_to IS NOT NULL AND r.engine_rpm > s.wot_to)) "
+                       "FROM run r JOIN propeller p ON p.id = r.propeller_id JOIN setup s ON s.id = r.setup_id "
+                       "WHERE r.setup_id = ?1 GROUP BY p.id");
+        rows.bind(1, setupId);
+        std::vector<PropellerComparison> table;
+        while (rows.step()) {
+            PropellerComparison row;
+            row.propellerId = rows.integer(0);
+            row.label = rows.text(1);
+            row.runs = rows.integer(2);
+            row.bestSpeed = SpeedFromKmh(rows.real(3), unit);
+            row.averageSpeed = SpeedFromKmh(rows.real(4), unit);
+            row.averageRpm = Store(RoundToInteger(rows.real(5)));
+            row.averageSlip = RoundTo2Decimals(rows.real(6));
+            const std::optional<double> from = rows.optionalReal(7);
+            const std::optional<double> to = rows.optionalReal(8);
+            if (from || to)
+                row.inWotRange = !(from && row.averageRpm < *from) && !(to && row.averageRpm > *to);
+            row.runsOutsideWot = rows.integer(9);
+            table.push_back(std::move(row));
+        }
+        const auto key = [column](const PropellerComparison& row) -> double {
+            switch (column) {
+            case ComparisonColumn::Label:
+                return 0;
+            case ComparisonColumn::Runs:
+                return static_cast<double>(row.runs);
+            case ComparisonColumn::BestSpeed:
+                return row.bestSpeed;
+            case ComparisonColumn::AverageSpeed:
+                return row.averageSpeed;
+            case ComparisonColumn::AverageRpm:
+                return row.averageRpm;
+            case ComparisonColumn::AverageSlip:
+                return row.averageSlip;
+            case ComparisonColumn::InWotRange:
+                return row.inWotRange ? (*row.inWotRange ? 2 : 1) : 0;
+            }
+            return 0;
+        };
+        std::sort(table.begin(), table.end(), [&](const PropellerComparison& a, const PropellerComparison& b) {
+            const double ka = key(a);
+            const double kb = key(b);
+            if (ka != kb)
+                return descending ? ka > kb : ka < kb;
+            if (a.label != b.label)
+                return (column == ComparisonColumn::Label && descending) ? a.label > b.label : a.label < b.label;
+            return a.propellerId < b.propellerId;
+        });
+        return table;
+    });
+}
+
+Outcome<std::vector<ChartPoint>> TestLog::chartPoints(RowId setupId, SpeedUnit unit, std::int64_t offset,
+                                                      std::int64_t limit) const
+{
+    return m_impl->guarded([&] {
+        Statement rows(m_impl->db,
+                       "SELECT id, propeller_id, engine_rpm, two_way_kmh, slip_percent FROM run "
+                       "WHERE setup_id = ?1 ORDER BY propeller_id, engine_rpm, id LIMIT ?2 OFFSET ?3");
+        rows.bind(1, setupId).bind(2, std::max<std::int64_t>(limit, 0)).bind(3, std::max<std::int64_t>(offset, 0));
+        std::vector<ChartPoint> points;
+        while (rows.step())
+            points.push_back({rows.integer(0),
+                              rows.integer(1),
+                              rows.real(2),
+                              unit == SpeedUnit::Kmh ? rows.real(3) : SpeedFromKmh(rows.real(3), unit),
+                              rows.real(4)});
+        return points;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// CSV
+
+namespace {
+
+constexpr std::array<const char*, 11> kCsvColumns = {"Date and time",
+                                                     "Setup",
+                                                     "Propeller",
+                                                     "RPM",
+                                                     "Speed one way",
+                                                     "Speed other way",
+                                                     "Unit",
+                                                     "Note",
+                                                     "Two-way speed",
+                                                     "Theoretical speed km/h",
+                                                     "Slip %"};
+constexpr std::size_t kCsvReadColumns = 8;
+
+// A CSV with a bad line: the transaction is rolled back, the lines are listed.
+struct ImportRefused {};
+
+std::string CsvHeader(char fieldSeparator, std::size_t columns)
+{
+    std::string header;
+    for (std::size_t i = 0; i < columns; ++i) {
+        if (i > 0)
+            header += fieldSeparator;
+        header += csv::Field(kCsvColumns[i], fieldSeparator);
+    }
+    return header;
+}
+
+}  // namespace
+
+Outcome<std::string> TestLog::exportCsv(std::optional<RowId> setupId, char decimalSeparator) const
+{
+    return m_impl->guarded([&] {
+        const char separator = CsvFieldSeparator(decimalSeparator);
+        std::string out = "\xEF\xBB\xBF" + CsvHeader(separator, kCsvColumns.size()) + "\r\n";
+        Statement rows(m_impl->db,
+                       "SELECT r.date_time, s.name, p.label, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
+                       "r.unit, r.note, r.two_way_speed, r.theoretical_kmh, r.slip_percent FROM run r "
+                       "JOIN setup s ON s.id = r.setup_id JOIN propeller p ON p.id = r.propeller_id "
+                       "WHERE ?1 IS NULL OR r.setup_id = ?1 ORDER BY s.name, r.date_time, r.id");
+        if (setupId)
+            rows.bind(1, *setupId);
+        while (rows.step()) {
+            const std::array<std::string, 11> fields = {rows.text(0),
+                                                        rows.text(1),
+                                                        rows.text(2),
+                                                        WriteNumber(rows.real(3), decimalSeparator),
+                                                        WriteNumber(rows.real(4), decimalSeparator),
+                                                        rows.isNull(5) ? std::string()
+                                                                       : WriteNumber(rows.real(5), decimalSeparator),
+                                                        SpeedUnitName(UnitFromCode(rows.integer(6))),
+                                                        rows.text(7),
+                                                        WriteNumber(rows.real(8), decimalSeparator),
+                                                        WriteNumber(rows.real(9), decimalSeparator),
+                                                        WriteNumber(rows.real(10), decimalSeparator)};
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (i > 0)
+                    out += separator;
+                out += csv::Field(fields[i], separator);
+            }
+            out += "\r\n";
+        }
+        return out;
+    });
+}
+
+ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator)
+{
+    ImportOutcome outcome;
+    const char separator = CsvFieldSeparator(decimalSeparator);
+    Outcome<bool> written;
+    try {
+        written = m_impl->guarded([&] {
+            return m_impl->write([&] {
+                csv::Parsed parsed = csv::Parse(text, separator);
+                std::vector<RejectedLine> rejected;
+                for (csv::Problem& problem : parsed.problems)
+                    rejected.push_back({problem.line, std::move(problem.reason)});
+
+                // The header says which columns follow; the derived ones may be left out.
+                std::size_t columns = 0;
+                const bool headerFirst = !parsed.records.empty() && parsed.records.front().line == 1;
+                if (headerFirst) {
+                    const std::vector<std::string>& header = parsed.records.front().fields;
+                    for (const std::size_t count : {kCsvColumns.size(), kCsvReadColumns})
+                        if (header.size() == count && std::equal(header.begin(), header.end(), kCsvColumns.begin()))
+                            columns = count;
+                }
+                if (columns == 0) {
+                    // Without a header nothing can be read safely.
+                    outcome.rejected = {
+                        {1, "the first line must be the header " + Quoted(CsvHeader(separator, kCsvReadColumns))}};
+                    throw ImportRefused{};
+                }
+
+                std::map<std::string, RowId> setupIds;
+                {
+                    Statement rows(m_impl->db, "SELECT name, id FROM setup");
+                    while (rows.step())
+                        setupIds.emplace(rows.text(0), rows.integer(1));
+                }
+                std::map<std::string, RowId> propellerIds;
+                {
+                    Statement rows(m_impl->db, "SELECT label, id FROM propeller");
+                    while (rows.step())
+                        propellerIds.emplace(rows.text(0), rows.integer(1));
+                }
+
+                std::vector<std::pair<std::int64_t, RunInput>> runs;
+                for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+                    const csv::Record& record = parsed.records[r];
+                    const auto reject = [&](std::string reason) {
+                        rejected.push_back({record.line, std::move(reason)});
+                    };
+                    if (record.fields.size() != columns) {
+                        reject("the line has " + std::to_string(record.fields.size()) + " fields; " +
+                               std::to_string(columns) + " expected");
+                        continue;
+                    }
+                    const bool utf8 = std::all_of(record.fields.begin(),
+                                                  record.fields.end(),
+                                                  [](const std::string& field) { return csv::IsUtf8(field); });
+                    if (!utf8) {
+                        reject("the line is not UTF-8 text");
+                        continue;
+                    }
+                    const auto& f = record.fields;
+                    RunInput run;
+                    run.dateTime = f[0];
+                    const auto setup = setupIds.find(f[1]);
+                    const auto propeller = propellerIds.find(f[2]);
+                    const auto number = [&](const std::string& field, const char* what) -> std::optional<double> {
+                        const std::optional<double> value = ReadNumber(field, decimalSeparator);
+                        if (!value)
+                            reject(std::string("the ") + what + " " + Quoted(field) + " is not a number");
+                        return value;
+                    };
+                    const std::size_t before = rejected.size();
+                    if (setup == setupIds.end())
+                        reject("no setup named " + Quoted(f[1]));
+                    if (propeller == propellerIds.end())
+                        reject("no propeller labelled " + Quoted(f[2]));
+                    const std::optional<double> rpm = number(f[3], "RPM");
+                    const std::optional<double> oneWay = number(f[4], "speed one way");
+                    std::optional<double> otherWay;
+                    if (!f[5].empty())
+                        otherWay = number(f[5], "speed other way");
+                    const std::optional<SpeedUnit> unit = SpeedUnitFromName(f[6]);
+                    if (!unit)
+                        reject("the unit " + Quoted(f[6]) + " is not km/h, mph or knots");
+                    if (rejected.size() != before) {
+                        // One line, one entry: its reasons joined.
+                        std::string reasons;
+                        for (std::size_t i = before; i < rejected.size(); ++i)
+                            reasons += (i > before ? "; " : "") + rejected[i].reason;
+                        rejected.resize(before);
+                        reject(reasons);
+                        continue;
+                    }
+                    run.setupId = setup->second;
+                    run.propellerId = propeller->second;
+                    run.engineRpm = *rpm;
+                    run.speedOneWay = *oneWay;
+                    run.speedOtherWay = otherWay;
+                    run.unit = *unit;
+                    run.note = f[7];
+                    runs.emplace_back(record.line, std::move(run));
+                }
+
+                std::int64_t added = 0;
+                for (const auto& [line, run] : runs) {
+                    try {
+                        m_impl->insertRun(run);
+                        ++added;
+                    } catch (const LogFailure& failure) {
+                        if (failure.kind != Kind::Invalid)
+                            throw;
+                        std::string reason = failure.message;
+                        if (!reason.empty())
+                            reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+                        rejected.push_back({line, reason});
+                    } catch (const ArithmeticError& error) {
+                        rejected.push_back({line, std::string("the run cannot be worked out: ") + error.what()});
+                    }
+                }
+                if (!rejected.empty()) {
+                    std::stable_sort(rejected.begin(),
+                                     rejected.end(),
+                                     [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
+                    outcome.rejected = std::move(rejected);
+                    throw ImportRefused{};  // rolls the transaction back
+                }
+                outcome.added = added;
+                return true;
+            });
+        });
+    } catch (const ImportRefused&) {
+        return outcome;
+    }
+    if (written.failure)
+        outcome.failure = written.failure;
+    return outcome;
+}
 
 }  // namespace velkaro::testlog

@@ -1,0 +1,76 @@
+#pragma once
+
+// The log's tables, one migration per schema version. A file says which
+// version it holds in PRAGMA user_version and that it is a log at all in
+// PRAGMA application_id.
+//
+// Each migration takes a file from the version before it to its own; a new
+// file runs them all. A shipped migration is never changed: a later version
+// adds a step instead, and the tests keep a file of every earlier version.
+
+#include <cstdint>
+#include <iterator>
+
+namespace velkaro::testlog::schema {
+
+// "VLKO"
+inline constexpr std::int32_t kApplicationId = 0x564C4B4F;
+
+struct Migration {
+    int toVersion;
+    const char* sql;
+};
+
+// The runs keep what the core worked out from them (two_way_*,
+// theoretical_kmh, slip_percent) so that the comparison can be summed up by
+// SQL; unit is 0 km/h, 1 mph, 2 knots.
+inline constexpr Migration kMigrations[] = {
+    {1, R"sql(
+CREATE TABLE setup (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE CHECK (name <> ''),
+    engine TEXT NOT NULL DEFAULT '',
+    gear_ratio REAL NOT NULL CHECK (gear_ratio > 0),
+    wot_from REAL,
+    wot_to REAL,
+    notes TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE propeller (
+    id INTEGER PRIMARY KEY,
+    label TEXT NOT NULL UNIQUE CHECK (label <> ''),
+    maker TEXT NOT NULL DEFAULT '',
+    model TEXT NOT NULL DEFAULT '',
+    diameter REAL NOT NULL DEFAULT 0,
+    pitch REAL NOT NULL CHECK (pitch > 0),
+    blades INTEGER NOT NULL DEFAULT 0,
+    cupped INTEGER NOT NULL DEFAULT 0 CHECK (cupped IN (0, 1)),
+    notes TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE run (
+    id INTEGER PRIMARY KEY,
+    date_time TEXT NOT NULL,
+    setup_id INTEGER NOT NULL REFERENCES setup (id),
+    propeller_id INTEGER NOT NULL REFERENCES propeller (id),
+    engine_rpm REAL NOT NULL CHECK (engine_rpm > 0),
+    speed_one_way REAL NOT NULL CHECK (speed_one_way > 0),
+    speed_other_way REAL CHECK (speed_other_way > 0),
+    unit INTEGER NOT NULL CHECK (unit IN (0, 1, 2)),
+    note TEXT NOT NULL DEFAULT '',
+    two_way_speed REAL NOT NULL,
+    two_way_kmh REAL NOT NULL,
+    theoretical_kmh REAL NOT NULL,
+    slip_percent REAL NOT NULL
+);
+-- The table pages through a setup's runs by date; the chart and the
+-- comparison go through them by propeller; a propeller's runs are counted
+-- before it is deleted.
+CREATE INDEX run_by_setup_date ON run (setup_id, date_time, id);
+CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, engine_rpm);
+CREATE INDEX run_by_propeller ON run (propeller_id);
+PRAGMA application_id = 1447840591;
+)sql"},
+};
+
+inline constexpr int kVersion = kMigrations[std::size(kMigrations) - 1].toVersion;
+
+}  // namespace velkaro::testlog::schema

@@ -1,0 +1,245 @@
+// Runs out to CSV and back in: both regional forms, RFC 4180 quoting, and an
+// import that takes everything or, naming every bad line, nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "log_fixture.h"
+#include "velkaro/log/test_log.h"
+
+namespace velkaro::testlog {
+namespace {
+
+using namespace testing_support;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// A log with what a CSV must carry through: notes with both separators,
+// quotes and a line break, text beyond ASCII, one-way runs, every unit.
+void AddAwkwardRuns(TestLog& log, const ExampleIds& ids)
+{
+    const RunInput runs[] = {
+        {"2026-06-14T10:32", ids.setup, ids.a, 5500, 78, 82, SpeedUnit::Kmh, "light load; trim 2"},
+        {"2026-06-14T10:40", ids.setup, ids.b, 5900, 49.5, 51.25, SpeedUnit::Mph, "2 people, \"full\" tank"},
+        {"2026-06-14T10:47:30",
+         ids.setup,
+         ids.c,
+         5300,
+         43.2,
+         std::nullopt,
+         SpeedUnit::Knots,
+         "Böe aus Nord\r\nrun again"},
+        {"2026-06-15", ids.setup, ids.a, 5450.5, 80.125, 79.875, SpeedUnit::Kmh, ""},
+    };
+    for (const RunInput& run : runs)
+        ASSERT_TRUE(log.addRun(run));
+}
+
+struct SeparatorCase {
+    const char* name;
+    char decimal;
+};
+
+class CsvRoundTrip : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(CsvRoundTrip, GivesBackTheSameRuns)
+{
+    const char decimal = GetParam().decimal;
+    Workspace w;
+    auto from = MustOpen(w / "from.velkarolog");
+    AddAwkwardRuns(*from, AddExample(*from));
+    const std::string text = *from->exportCsv(std::nullopt, decimal).value;
+
+    auto to = MustOpen(w / "to.velkarolog");
+    const ExampleIds ids = AddExample(*to);
+    const ImportOutcome imported = to->importCsv(text, decimal);
+    EXPECT_EQ(imported.rejected, std::vector<RejectedLine>{});
+    EXPECT_FALSE(imported.failure);
+    EXPECT_EQ(imported.added, 4);
+    EXPECT_EQ(to->exportCsv(std::nullopt, decimal).value, text);
+
+    const auto fromRuns = *from->runs(ids.setup, 0, 10).value;
+    const auto toRuns = *to->runs(ids.setup, 0, 10).value;
+    ASSERT_EQ(toRuns.size(), fromRuns.size());
+    for (std::size_t i = 0; i < toRuns.size(); ++i) {
+        EXPECT_EQ(toRuns[i].input, fromRuns[i].input);
+        EXPECT_EQ(toRuns[i].derived.slipPercent, fromRuns[i].derived.slipPercent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CsvRoundTrip,
+                         testing::Values(SeparatorCase{"Decimal_comma", ','}, SeparatorCase{"Decimal_point", '.'}),
+                         velkaro::testing_support::CaseName());
+
+struct ExportCase {
+    const char* name;
+    char decimal;
+    std::string text;
+};
+
+class CsvExport : public testing::TestWithParam<ExportCase> {};
+
+TEST_P(CsvExport, WritesWhatSpreadsheetsRead)
+{
+    Workspace w;
+    auto log = MustOpen(w / "export.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    ASSERT_TRUE(log->addRun(
+        {"2026-06-14T10:32", ids.setup, ids.a, 5500, 78, 82, SpeedUnit::Kmh, "light load; trim 2, \"calm\""}));
+    EXPECT_EQ(log->exportCsv(ids.setup, GetParam().decimal).value, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvExport,
+    testing::Values(
+        ExportCase{"Decimal_comma",
+                   ',',
+                   kBom + "Date and time;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note;Two-way speed;"
+                          "Theoretical speed km/h;Slip %\r\n"
+                          "2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;\"light load; trim 2, \"\"calm\"\"\";80;"
+                          "94,1294117647059;15,01\r\n"},
+        ExportCase{"Decimal_point",
+                   '.',
+                   kBom + "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
+                          "Theoretical speed km/h,Slip %\r\n"
+                          "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\"light load; trim 2, \"\"calm\"\"\",80,"
+                          "94.1294117647059,15.01\r\n"}),
+    velkaro::testing_support::CaseName());
+
+// ---------------------------------------------------------------------------
+// Rejection
+
+const std::string kHeader = "Date and time;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note\r\n";
+const std::string kGood = "2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;fine\r\n";
+
+struct BadLineCase {
+    const char* name;
+    std::string line;
+    std::string reason;
+};
+
+class CsvRejection : public testing::TestWithParam<BadLineCase> {};
+
+// Each bad line is named with its reason, and the good line before it is
+// not added either.
+TEST_P(CsvRejection, NamesTheLineAndAddsNothing)
+{
+    Workspace w;
+    auto log = MustOpen(w / "reject.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    const std::string before = *log->exportCsv(std::nullopt, ',').value;
+    const ImportOutcome outcome = log->importCsv(kHeader + kGood + GetParam().line, ',');
+    EXPECT_EQ(outcome.added, 0);
+    EXPECT_FALSE(outcome.failure);
+    EXPECT_EQ(outcome.rejected, (std::vector<RejectedLine>{{3, GetParam().reason}}));
+    EXPECT_EQ(log->exportCsv(std::nullopt, ',').value, before);
+    EXPECT_EQ(log->runCount(ids.setup).value, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvRejection,
+    testing::Values(
+        BadLineCase{"Unknown_setup", "2026-06-14;Canoe;A;5500;78;;km/h;\r\n", "no setup named \"Canoe\""},
+        BadLineCase{"Unknown_propeller", "2026-06-14;Ski boat;Z;5500;78;;km/h;\r\n", "no propeller labelled \"Z\""},
+        BadLineCase{"Point_where_comma_is_expected",
+                    "2026-06-14;Ski boat;A;5500;78.5;;km/h;\r\n",
+                    "the speed one way \"78.5\" is not a number"},
+        BadLineCase{"Letters_in_rpm", "2026-06-14;Ski boat;A;55OO;78;;km/h;\r\n", "the RPM \"55OO\" is not a number"},
+        BadLineCase{"Two_faults_in_one_line",
+                    "2026-06-14;Canoe;A;5500;78;fast;km/h;\r\n",
+                    "no setup named \"Canoe\"; the speed other way \"fast\" is not a number"},
+        BadLineCase{
+            "Unknown_unit", "2026-06-14;Ski boat;A;5500;78;;kmh;\r\n", "the unit \"kmh\" is not km/h, mph or knots"},
+        BadLineCase{"Bad_date",
+                    "14.06.2026;Ski boat;A;5500;78;;km/h;\r\n",
+                    "the date and time \"14.06.2026\" is not of the form 2026-06-14T10:32"},
+        BadLineCase{"Zero_rpm", "2026-06-14;Ski boat;A;0;78;;km/h;\r\n", "the RPM must be a number above 0"},
+        BadLineCase{"Too_few_fields", "2026-06-14;Ski boat;A;5500\r\n", "the line has 4 fields; 8 expected"},
+        BadLineCase{
+            "Quote_not_closed", "2026-06-14;Ski boat;A;5500;78;;km/h;\"open note\r\n", "a quoted field is not closed"},
+        BadLineCase{"Stray_quote",
+                    "2026-06-14;Ski boat;A;5500;78;;km/h;say \"hi\"\r\n",
+                    "a quote in a field that is not quoted"},
+        BadLineCase{"Not_utf8", "2026-06-14;Ski boat;A;5500;78;;km/h;B\xF6\x65\r\n", "the line is not UTF-8 text"},
+        BadLineCase{"Overflow",
+                    "2026-06-14;Ski boat;A;5500;1,7E308;;mph;\r\n",
+                    "the run cannot be worked out: Floating point overflow"}),
+    velkaro::testing_support::CaseName());
+
+TEST(CsvRejectionAll, EveryBadLineIsListedWithItsNumber)
+{
+    Workspace w;
+    auto log = MustOpen(w / "reject-all.velkarolog");
+    AddExample(*log);
+    // A quoted note over two lines moves the numbers of the lines after it.
+    const std::string text = kHeader + kGood + "2026-06-14;Canoe;A;5500;78;;km/h;\r\n" +
+                             "2026-06-14;Ski boat;A;5500;78;;km/h;\"two\r\nlines\"\r\n" + kGood + "\r\n" +
+                             "2026-06-14;Ski boat;A;-1;78;;km/h;\r\n" + "2026-06-14;Ski boat;A;5500;78;;knot;";
+    const ImportOutcome outcome = log->importCsv(text, ',');
+    EXPECT_EQ(outcome.added, 0);
+    EXPECT_EQ(outcome.rejected,
+              (std::vector<RejectedLine>{{3, "no setup named \"Canoe\""},
+                                         {8, "the RPM must be a number above 0"},
+                                         {9, "the unit \"knot\" is not km/h, mph or knots"}}));
+    EXPECT_EQ(log->exportCsv(std::nullopt, ',').value->find("\r\n2026"), std::string::npos);
+}
+
+struct HeaderCase {
+    const char* name;
+    std::string text;
+    char decimal;
+};
+
+class CsvHeaderTable : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(CsvHeaderTable, WithoutTheHeaderNothingIsRead)
+{
+    Workspace w;
+    auto log = MustOpen(w / "header.velkarolog");
+    AddExample(*log);
+    const ImportOutcome outcome = log->importCsv(GetParam().text, GetParam().decimal);
+    ASSERT_EQ(outcome.rejected.size(), 1u);
+    EXPECT_EQ(outcome.rejected[0].line, 1);
+    const std::string separator = GetParam().decimal == ',' ? ";" : ",";
+    EXPECT_EQ(outcome.rejected[0].reason,
+              "the first line must be the header \"Date and time" + separator + "Setup" + separator + "Propeller" +
+                  separator + "RPM" + separator + "Speed one way" + separator + "Speed other way" + separator + "Unit" +
+                  separator + "Note\"");
+    EXPECT_EQ(outcome.added, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvHeaderTable,
+    testing::Values(HeaderCase{"Empty_file", "", ','}, HeaderCase{"No_header", kGood, ','},
+                    // Written with ',' as decimal separator, read with '.': the fields do not split.
+                    HeaderCase{"Other_regional_setting", kHeader + kGood, '.'},
+                    HeaderCase{
+                        "Header_renamed", "Date;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note\r\n", ','},
+                    HeaderCase{"Binary", std::string("\0\x01\x02\xFF", 4), ','}),
+    velkaro::testing_support::CaseName());
+
+TEST(CsvImport, TakesLineFeedsWithoutByteOrderMarkAndEmptyFiles)
+{
+    Workspace w;
+    auto log = MustOpen(w / "lf.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    const ImportOutcome header = log->importCsv(kHeader, ',');
+    EXPECT_EQ(header.added, 0);
+    EXPECT_TRUE(header.rejected.empty());
+    const ImportOutcome outcome =
+        log->importCsv("Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note\n"
+                       "2026-06-14T10:32,Ski boat,B,5900.5,82.25,,mph,\n\n",
+                       '.');
+    EXPECT_TRUE(outcome.rejected.empty());
+    EXPECT_EQ(outcome.added, 1);
+    const TestRun run = log->runs(ids.setup, 0, 1).value->at(0);
+    EXPECT_EQ(run.input.engineRpm, 5900.5);
+    EXPECT_EQ(run.input.speedOneWay, 82.25);
+    EXPECT_EQ(run.input.unit, SpeedUnit::Mph);
+}
+
+}  // namespace
+}  // namespace velkaro::testlog

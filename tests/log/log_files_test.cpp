@@ -1,0 +1,323 @@
+// Files that are not a good log, and places a log cannot be written: each
+// gets the program's own sentence and is left exactly as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "log_fixture.h"
+#include "velkaro/log/test_log.h"
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velkaro::testlog {
+namespace {
+
+using namespace testing_support;
+using Kind = LogFailure::Kind;
+
+// A log of a dozen runs, closed, so the whole of it is in the one file.
+std::string GoodLogBytes(const Workspace& w)
+{
+    const fs::path path = w / "good.velkarolog";
+    {
+        auto log = MustOpen(path);
+        const ExampleIds ids = AddExample(*log);
+        std::vector<RunInput> runs;
+        for (int i = 0; i < 200; ++i)
+            runs.push_back(
+                {"2026-06-14T10:32", ids.setup, ids.a, 5000.0 + i, 80, 82, SpeedUnit::Kmh, std::string(100, 'n')});
+        EXPECT_TRUE(log->addRuns(runs));
+    }
+    const std::string bytes = Contents(path);
+    fs::remove(path);
+    return bytes;
+}
+
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct BadFileCase {
+    const char* name;
+    std::function<std::string(const Workspace&)> bytes;
+    Kind kind;
+    const char* message;  // %s is the path
+};
+
+std::string Message(const char* pattern, const fs::path& path)
+{
+    std::string text = pattern;
+    text.replace(text.find("%s"), 2, Utf8(path));
+    return text;
+}
+
+class BadFiles : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadFiles, SayWhatIsWrongAndStayUntouched)
+{
+    const BadFileCase& c = GetParam();
+    Workspace w;
+    const std::string bytes = c.bytes(w);
+    const fs::path path = w / "bad.velkarolog";
+    Put(path, bytes);
+    for (const OpenMode mode : {OpenMode::OpenExisting, OpenMode::OpenOrCreate}) {
+        const OpenOutcome opened = TestLog::Open(path, mode);
+        EXPECT_FALSE(opened.log);
+        ASSERT_TRUE(opened.failure);
+        EXPECT_EQ(opened.failure->kind, c.kind);
+        EXPECT_EQ(opened.failure->message, Message(c.message, path));
+        EXPECT_EQ(Contents(path), bytes);
+        EXPECT_EQ(Entries(w.folder()), std::vector<std::string>{"bad.velkarolog"});
+    }
+}
+
+std::string OtherDatabase(const Workspace& w)
+{
+    const fs::path path = w / "other.sqlite";
+    {
+        RawConnection raw(path);
+        raw.execute("CREATE TABLE run (id INTEGER PRIMARY KEY, note TEXT); INSERT INTO run VALUES (1, 'x');");
+    }
+    const std::string bytes = Contents(path);
+    fs::remove(path);
+    return bytes;
+}
+
+const char* const kNotALog = "The file %s is not a Velkaro test log";
+const char* const kDamaged = "The test log %s is damaged or incomplete";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadFiles,
+    testing::Values(BadFileCase{"Text_file",
+                                [](const Workspace&) { return std::string("Boat log\r\n5500 rpm\r\n"); },
+                                Kind::NotALog,
+                                kNotALog},
+                    BadFileCase{"Alignment_file",
+                                [](const Workspace&) {
+                                    return std::string("\x04"
+                                                       "5500\x02"
+                                                       "10\x04"
+                                                       "1,87\x02"
+                                                       "21\x01"
+                                                       "0",
+                                                       18);
+                                },
+                                Kind::NotALog,
+                                kNotALog},
+                    BadFileCase{"Another_programs_database", OtherDatabase, Kind::NotALog, kNotALog},
+                    BadFileCase{"Garbage",
+                                [](const Workspace&) {
+                                    std::string bytes(8192, '\0');
+                                    for (std::size_t i = 0; i < bytes.size(); ++i)
+                                        bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+                                    return bytes;
+                                },
+                                Kind::NotALog,
+                                kNotALog},
+                    BadFileCase{"Header_cut_short",
+                                [](const Workspace& w) { return GoodLogBytes(w).substr(0, 50); },
+                                Kind::Damaged,
+                                kDamaged},
+                    BadFileCase{"Truncated_to_half",
+                                [](const Workspace& w) {
+                                    const std::string bytes = GoodLogBytes(w);
+                                    return bytes.substr(0, bytes.size() / 2);
+                                },
+                                Kind::Damaged,
+                                kDamaged},
+                    BadFileCase{"Garbage_after_the_header",
+                                [](const Workspace& w) {
+                                    std::string bytes = GoodLogBytes(w);
+                                    for (std::size_t i = 100; i < bytes.size(); ++i)
+                                        bytes[i] = static_cast<char>((i * 31) % 256);
+                                    return bytes;
+                                },
+                                Kind::Damaged,
+                                kDamaged}),
+    velkaro::testing_support::CaseName());
+
+TEST(OpenModes, EachDoesWhatItsMenuItemSays)
+{
+    Workspace w;
+    const fs::path path = w / "boat.velkarolog";
+
+    OpenOutcome missing = TestLog::Open(path, OpenMode::OpenExisting);
+    ASSERT_TRUE(missing.failure);
+    EXPECT_EQ(missing.failure->kind, Kind::NotFound);
+    EXPECT_EQ(missing.failure->message, "The test log " + Utf8(path) + " does not exist");
+    EXPECT_FALSE(fs::exists(path));
+
+    ASSERT_TRUE(MustOpen(path, OpenMode::CreateNew));
+    const OpenOutcome again = TestLog::Open(path, OpenMode::CreateNew);
+    ASSERT_TRUE(again.failure);
+    EXPECT_EQ(again.failure->kind, Kind::Exists);
+    EXPECT_EQ(again.failure->message, "The file " + Utf8(path) + " already exists. Choose a new name for the new log");
+    EXPECT_TRUE(MustOpen(path, OpenMode::OpenExisting));
+
+    // A file left empty by a creation that was cut short holds nothing to
+    // lose: the default log is made in it.
+    const fs::path empty = w / "empty.velkarolog";
+    Put(empty, "");
+    const OpenOutcome asExisting = TestLog::Open(empty, OpenMode::OpenExisting);
+    ASSERT_TRUE(asExisting.failure);
+    EXPECT_EQ(asExisting.failure->kind, Kind::NotALog);
+    EXPECT_TRUE(MustOpen(empty, OpenMode::OpenOrCreate));
+
+    const OpenOutcome folder = TestLog::Open(w.folder(), OpenMode::OpenOrCreate);
+    ASSERT_TRUE(folder.failure);
+    EXPECT_EQ(folder.failure->kind, Kind::NotALog);
+}
+
+#ifdef __linux__
+
+// ---------------------------------------------------------------------------
+// Small file systems of the test's own, in a mount namespace of its own.
+
+bool PrivateMounts()
+{
+    static const bool done = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return done;
+}
+
+class SmallDisk {
+public:
+    SmallDisk(const fs::path& at, const char* size) : m_at(at)
+    {
+        fs::create_directories(at);
+        m_mounted =
+            PrivateMounts() &&
+            ::mount("velkaro-log-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size + ",mode=0777").c_str()) ==
+                0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly() { return ::mount(nullptr, m_at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+private:
+    fs::path m_at;
+    bool m_mounted = false;
+};
+
+void Fill(const fs::path& file)
+{
+    std::ofstream filler(file, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size()))
+        filler.flush();
+}
+
+TEST(ReadOnlyFolder, NewLogIsRefusedAndAnOldOneOpensReadOnly)
+{
+    Workspace w;
+    const fs::path folder = w / "cd";
+    SmallDisk disk(folder, "1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "a write-protected folder needs a read-only mount here (root), and there is none";
+    const fs::path old = folder / "old.velkarolog";
+    {
+        auto log = MustOpen(old);
+        const ExampleIds ids = AddExample(*log);
+        ASSERT_TRUE(log->addRun({"2026-06-14", ids.setup, ids.a, 5500, 80}));
+    }
+    ASSERT_TRUE(disk.makeReadOnly());
+    const std::string bytes = Contents(old);
+
+    const fs::path fresh = folder / "new.velkarolog";
+    const OpenOutcome created = TestLog::Open(fresh, OpenMode::CreateNew);
+    ASSERT_TRUE(created.failure);
+    EXPECT_EQ(created.failure->kind, Kind::ReadOnlyFolder);
+    EXPECT_EQ(created.failure->message, "Cannot write the test log " + Utf8(fresh) + ". The folder is write-protected");
+
+    OpenOutcome opened = TestLog::Open(old, OpenMode::OpenExisting);
+    ASSERT_TRUE(opened.log) << opened.failure->message;
+    EXPECT_TRUE(opened.log->readOnly());
+    EXPECT_EQ(opened.notice, "The test log " + Utf8(old) + " is write-protected. It is opened read-only");
+    EXPECT_EQ(opened.log->runCount(1).value, 1);
+    const Outcome<RowId> added = opened.log->addPropeller({.label = "D", .pitch = 17});
+    ASSERT_TRUE(added.failure);
+    EXPECT_EQ(added.failure->kind, Kind::ReadOnly);
+    opened.log.reset();
+    EXPECT_EQ(Contents(old), bytes);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"old.velkarolog"});
+}
+
+// A log that runs out of room keeps every run added before; the action that
+// found the disk full is not in it.
+TEST(FullDisk, LosesOnlyTheActionThatDidNotFit)
+{
+    Workspace w;
+    const fs::path folder = w / "disk";
+    SmallDisk disk(folder, "256k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "a full disk needs a small tmpfs mount here (root), and there is none";
+    const fs::path path = folder / "full.velkarolog";
+    std::int64_t added = 0;
+    std::optional<LogFailure> failure;
+    {
+        auto log = MustOpen(path);
+        const ExampleIds ids = AddExample(*log);
+        for (int batch = 0; batch < 1000 && !failure; ++batch) {
+            std::vector<RunInput> runs(
+                50, RunInput{"2026-06-14", ids.setup, ids.a, 5500, 80, 82, SpeedUnit::Kmh, std::string(200, 'n')});
+            const auto ids50 = log->addRuns(runs);
+            if (ids50)
+                added += 50;
+            else
+                failure = ids50.failure;
+        }
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, Kind::DiskFull);
+    EXPECT_EQ(failure->message, "Cannot write the test log " + Utf8(path) + ". The disk is full");
+    EXPECT_GT(added, 0);
+    auto log = MustOpen(path, OpenMode::OpenExisting);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->runCount(1).value, added);
+    log.reset();
+    RawConnection raw(path);
+    EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
+}
+
+TEST(FullDisk, NewLogLeavesNoFileBehind)
+{
+    Workspace w;
+    const fs::path folder = w / "disk";
+    SmallDisk disk(folder, "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "a full disk needs a small tmpfs mount here (root), and there is none";
+    Fill(folder / "filler");
+    const fs::path path = folder / "new.velkarolog";
+    const OpenOutcome opened = TestLog::Open(path, OpenMode::CreateNew);
+    ASSERT_TRUE(opened.failure);
+    EXPECT_EQ(opened.failure->kind, Kind::DiskFull);
+    EXPECT_EQ(opened.failure->message, "Cannot write the test log " + Utf8(path) + ". The disk is full");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"filler"});
+}
+
+#endif
+
+}  // namespace
+}  // namespace velkaro::testlog

@@ -1,0 +1,133 @@
+#pragma once
+
+// A test log in a folder of its own under the temporary folder, removed
+// afterwards, and the helpers the log tests share.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "velkaro/log/test_log.h"
+
+namespace velkaro::testlog::testing_support {
+
+namespace fs = std::filesystem;
+
+class Workspace {
+public:
+    Workspace()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("velkaro-log-") + test->test_suite_name() + "-" + test->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '-';
+        m_folder = fs::temp_directory_path() / name;
+        clear();
+        fs::create_directories(m_folder);
+    }
+    ~Workspace() { clear(); }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    const fs::path& folder() const { return m_folder; }
+    fs::path operator/(const std::string& name) const { return m_folder / name; }
+
+private:
+    void clear()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    fs::path m_folder;
+};
+
+inline std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void Put(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// Opens a log that must open.
+inline std::unique_ptr<TestLog> MustOpen(const fs::path& path, OpenMode mode = OpenMode::OpenOrCreate,
+                                         const OpenOptions& options = {})
+{
+    OpenOutcome opened = TestLog::Open(path, mode, options);
+    EXPECT_TRUE(opened.log) << (opened.failure ? opened.failure->message : "");
+    return std::move(opened.log);
+}
+
+// The example of the tests: one setup (gear 1.87, WOT 5000 to 5800) and
+// three propellers of pitch 21 (A), 19 (B) and 21 cupped (C).
+struct ExampleIds {
+    RowId setup = 0;
+    RowId a = 0;
+    RowId b = 0;
+    RowId c = 0;
+};
+
+inline ExampleIds AddExample(TestLog& log)
+{
+    ExampleIds ids;
+    ids.setup =
+        *log.addSetup({.name = "Ski boat", .engine = "Mercury 150", .gearRatio = 1.87, .wotFrom = 5000, .wotTo = 5800})
+             .value;
+    ids.a = *log.addPropeller(
+                    {.label = "A", .maker = "Solas", .model = "Amita 3", .diameter = 14.25, .pitch = 21, .blades = 3})
+                 .value;
+    ids.b = *log.addPropeller({.label = "B", .diameter = 14.5, .pitch = 19, .blades = 3}).value;
+    ids.c = *log.addPropeller({.label = "C", .pitch = 21, .blades = 4, .cupped = true}).value;
+    return ids;
+}
+
+// A direct connection to the file, for what the interface must not offer:
+// reading the pragmas, holding a lock, writing an old version by hand.
+class RawConnection {
+public:
+    explicit RawConnection(const fs::path& path)
+    {
+        if (sqlite3_open_v2(Utf8(path).c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
+            ADD_FAILURE() << "cannot open " << path;
+    }
+    ~RawConnection() { sqlite3_close_v2(m_db); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    int execute(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    std::string text(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        std::string value = "(error)";
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            value = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
+                        ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                        : "";
+        }
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+}  // namespace velkaro::testlog::testing_support

@@ -1,0 +1,609 @@
+// The log on a real SQLite file: its schema and versions, what it keeps of
+// setups, propellers and runs, and what it works out from them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "log_fixture.h"
+#include "velkaro/core/number_text.h"
+#include "velkaro/log/test_log.h"
+
+namespace velkaro::testlog {
+namespace {
+
+using namespace testing_support;
+
+// ---------------------------------------------------------------------------
+// Schema and versions
+
+TEST(Schema, NewLogIsOursInWalWithTheCurrentVersion)
+{
+    Workspace w;
+    const fs::path path = w / "season.velkarolog";
+    {
+        auto log = MustOpen(path);
+        ASSERT_TRUE(log);
+        EXPECT_FALSE(log->readOnly());
+    }
+    RawConnection raw(path);
+    EXPECT_EQ(raw.text("PRAGMA user_version"), std::to_string(TestLog::SchemaVersion()));
+    EXPECT_EQ(raw.text("PRAGMA application_id"), "1447840591");
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
+}
+
+TEST(Schema, DefaultLogIsCreatedWithItsFolders)
+{
+    Workspace w;
+    const fs::path path = w / "share" / "Velkaro" / "test-log.velkarolog";
+    auto log = MustOpen(path, OpenMode::OpenOrCreate);
+    EXPECT_TRUE(fs::is_regular_file(path));
+}
+
+// The first shipped schema, exactly as version 1 wrote it. Kept here and never
+// changed: every later version must still open a file of it.
+constexpr const char* kVersion1 = R"sql(
+CREATE TABLE setup (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE CHECK (name <> ''),
+    engine TEXT NOT NULL DEFAULT '',
+    gear_ratio REAL NOT NULL CHECK (gear_ratio > 0),
+    wot_from REAL,
+    wot_to REAL,
+    notes TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE propeller (
+    id INTEGER PRIMARY KEY,
+    label TEXT NOT NULL UNIQUE CHECK (label <> ''),
+    maker TEXT NOT NULL DEFAULT '',
+    model TEXT NOT NULL DEFAULT '',
+    diameter REAL NOT NULL DEFAULT 0,
+    pitch REAL NOT NULL CHECK (pitch > 0),
+    blades INTEGER NOT NULL DEFAULT 0,
+    cupped INTEGER NOT NULL DEFAULT 0 CHECK (cupped IN (0, 1)),
+    notes TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE run (
+    id INTEGER PRIMARY KEY,
+    date_time TEXT NOT NULL,
+    setup_id INTEGER NOT NULL REFERENCES setup (id),
+    propeller_id INTEGER NOT NULL REFERENCES propeller (id),
+    engine_rpm REAL NOT NULL CHECK (engine_rpm > 0),
+    speed_one_way REAL NOT NULL CHECK (speed_one_way > 0),
+    speed_other_way REAL CHECK (speed_other_way > 0),
+    unit INTEGER NOT NULL CHECK (unit IN (0, 1, 2)),
+    note TEXT NOT NULL DEFAULT '',
+    two_way_speed REAL NOT NULL,
+    two_way_kmh REAL NOT NULL,
+    theoretical_kmh REAL NOT NULL,
+    slip_percent REAL NOT NULL
+);
+CREATE INDEX run_by_setup_date ON run (setup_id, date_time, id);
+CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, engine_rpm);
+CREATE INDEX run_by_propeller ON run (propeller_id);
+PRAGMA application_id = 1447840591;
+INSERT INTO setup VALUES (1, 'Ski boat', 'Mercury 150', 1.87, 5000, 5800, '');
+INSERT INTO propeller VALUES (1, 'A', 'Solas', 'Amita 3', 14.25, 21, 3, 0, '');
+INSERT INTO run VALUES (1, '2026-06-14T10:32', 1, 1, 5500, 78, 82, 0, 'light', 80, 80, 94.12941176470588, 15.01);
+)sql";
+
+struct VersionCase {
+    const char* name;
+    int userVersion;
+    bool opens;
+    bool readOnly;
+    const char* notice;   // after the path
+    const char* failure;  // after the path
+};
+
+class VersionTable : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionTable, OpensWhatItCanAndLeavesTheRestAlone)
+{
+    const VersionCase& c = GetParam();
+    Workspace w;
+    const fs::path path = w / "old.velkarolog";
+    {
+        RawConnection raw(path);
+        ASSERT_EQ(raw.execute(kVersion1), SQLITE_OK);
+        ASSERT_EQ(raw.execute("PRAGMA user_version = " + std::to_string(c.userVersion)), SQLITE_OK);
+    }
+    const std::string before = Contents(path);
+
+    OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    ASSERT_EQ(static_cast<bool>(opened.log), c.opens) << (opened.failure ? opened.failure->message : "");
+    if (!c.opens) {
+        EXPECT_EQ(opened.failure->message, "The test log " + Utf8(path) + c.failure);
+        EXPECT_EQ(Contents(path), before);
+        return;
+    }
+    TestLog& log = *opened.log;
+    EXPECT_EQ(log.readOnly(), c.readOnly);
+    EXPECT_EQ(opened.notice.value_or(""), *c.notice ? "The test log " + Utf8(path) + c.notice : "");
+    // What version 1 wrote reads back whole.
+    const auto run = log.run(1);
+    ASSERT_TRUE(run) << run.failure->message;
+    EXPECT_EQ(run.value->input.dateTime, "2026-06-14T10:32");
+    EXPECT_EQ(WriteNumber(run.value->derived.slipPercent, ','), "15,01");
+    EXPECT_EQ(log.setups().value->front().name, "Ski boat");
+
+    const Outcome<RowId> added = log.addPropeller({.label = "B", .pitch = 19});
+    if (c.readOnly) {
+        ASSERT_TRUE(added.failure);
+        EXPECT_EQ(added.failure->kind, LogFailure::Kind::ReadOnly);
+        opened.log.reset();
+        EXPECT_EQ(Contents(path), before);
+    } else {
+        EXPECT_TRUE(added) << added.failure->message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionTable,
+    testing::Values(VersionCase{"Version_1_opens", 1, true, false, "", ""},
+                    VersionCase{"Newer_opens_read_only",
+                                2,
+                                true,
+                                true,
+                                " was written by a newer version of Velkaro. It is opened read-only",
+                                ""},
+                    VersionCase{"Much_newer_opens_read_only",
+                                1000,
+                                true,
+                                true,
+                                " was written by a newer version of Velkaro. It is opened read-only",
+                                ""},
+                    VersionCase{"Version_0_is_damaged", 0, false, false, "", " is damaged or incomplete"}),
+    velkaro::testing_support::CaseName());
+
+// ---------------------------------------------------------------------------
+// Derived values: each run against what the core works out for it.
+
+struct RunValueCase {
+    const char* name;
+    RunInput run;  // setupId 0 and propellerId 0 are filled in: propeller by label below
+    const char* propeller;
+    const char* twoWaySpeed;
+    const char* twoWayKmh;
+    const char* slip;
+    std::vector<std::string> warnings;
+};
+
+RunInput Reading(double rpm, double oneWay, std::optional<double> otherWay = std::nullopt,
+                 SpeedUnit unit = SpeedUnit::Kmh)
+{
+    return {.dateTime = "2026-06-14T10:32",
+            .engineRpm = rpm,
+            .speedOneWay = oneWay,
+            .speedOtherWay = otherWay,
+            .unit = unit,
+            .note = "trim 2"};
+}
+
+class RunValues : public testing::TestWithParam<RunValueCase> {};
+
+TEST_P(RunValues, AreTheCoresAndAreKept)
+{
+    const RunValueCase& c = GetParam();
+    Workspace w;
+    auto log = MustOpen(w / "values.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    RunInput input = c.run;
+    input.setupId = ids.setup;
+    input.propellerId = std::string(c.propeller) == "A" ? ids.a : std::string(c.propeller) == "B" ? ids.b : ids.c;
+    const Outcome<RowId> added = log->addRun(input);
+    ASSERT_TRUE(added) << added.failure->message;
+
+    const Outcome<TestRun> run = log->run(*added.value);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run.value->input, input);
+    EXPECT_EQ(WriteNumber(run.value->derived.twoWaySpeed, ','), c.twoWaySpeed);
+    EXPECT_EQ(WriteNumber(run.value->derived.twoWayKmh, ','), c.twoWayKmh);
+    EXPECT_EQ(WriteNumber(run.value->derived.slipPercent, ','), c.slip);
+    EXPECT_EQ(run.value->warnings, c.warnings);
+
+    const Propeller propeller = *log->propeller(input.propellerId).value;
+    const TestRunResult core = EvaluateTestRun({.pitch = propeller.pitch,
+                                                .gearRatio = 1.87,
+                                                .engineRpm = input.engineRpm,
+                                                .cupped = propeller.cupped,
+                                                .unit = input.unit,
+                                                .speedOneWay = input.speedOneWay,
+                                                .speedOtherWay = input.speedOtherWay});
+    EXPECT_EQ(run.value->derived.theoreticalKmh, core.theoreticalKmh);
+    EXPECT_EQ(run.value->derived.slipPercent, core.slipPercent);
+}
+
+const std::string kNegative = "Negative slip: check the tachometer, the pitch and the gear ratio";
+const std::string kApart = "The two directions are more than 10 % apart: current or wind. Run again";
+const std::string kOutside = "The RPM lies outside the WOT range of the setup";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunValues,
+    testing::Values(
+        RunValueCase{"One_way_as_calculate_slip", Reading(5500, 80), "A", "80", "80", "15,01", {}},
+        RunValueCase{"Two_ways", Reading(5500, 78, 82), "A", "80", "80", "15,01", {}},
+        RunValueCase{"Cupped", Reading(5500, 80), "C", "80", "80", "18,64", {}},
+        RunValueCase{"In_mph", Reading(5500, 49, 51, SpeedUnit::Mph), "A", "50", "80,45", "14,53", {}},
+        RunValueCase{"In_knots", Reading(5500, 43.2, std::nullopt, SpeedUnit::Knots), "A", "43,2", "80,01", "15", {}},
+        RunValueCase{"Negative_slip", Reading(5500, 123.456), "A", "123,46", "123,46", "-31,16", {kNegative}},
+        RunValueCase{"Directions_apart", Reading(5500, 80, 88.02), "A", "84,01", "84,01", "10,75", {kApart}},
+        RunValueCase{"Outside_wot", Reading(5900, 82, 84), "B", "83", "83", "9,15", {kOutside}},
+        RunValueCase{"All_three", Reading(6000, 100, 120), "B", "110", "110", "-18,4", {kNegative, kApart, kOutside}}),
+    velkaro::testing_support::CaseName());
+
+// ---------------------------------------------------------------------------
+// What the log refuses, and that a refusal changes nothing.
+
+struct RefusalCase {
+    const char* name;
+    std::function<Status(TestLog&, const ExampleIds&)> action;
+    const char* message;
+};
+
+class Refusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, SayWhyAndChangeNothing)
+{
+    const RefusalCase& c = GetParam();
+    Workspace w;
+    const fs::path path = w / "refusals.velkarolog";
+    auto log = MustOpen(path);
+    const ExampleIds ids = AddExample(*log);
+    ASSERT_TRUE(log->addRun({.dateTime = "2026-06-14T10:00",
+                             .setupId = ids.setup,
+                             .propellerId = ids.a,
+                             .engineRpm = 5500,
+                             .speedOneWay = 80}));
+    const std::string before = *log->exportCsv(std::nullopt, '.').value;
+    const auto setups = log->setups().value;
+    const auto propellers = log->propellers().value;
+
+    const Status status = c.action(*log, ids);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->kind, LogFailure::Kind::Invalid);
+    EXPECT_EQ(status->message, c.message);
+    EXPECT_EQ(log->exportCsv(std::nullopt, '.').value, before);
+    EXPECT_EQ(log->setups().value, setups);
+    EXPECT_EQ(log->propellers().value, propellers);
+}
+
+Status AddRun(TestLog& log, const ExampleIds& ids, std::function<void(RunInput&)> change)
+{
+    RunInput run{.dateTime = "2026-06-14T11:00",
+                 .setupId = ids.setup,
+                 .propellerId = ids.a,
+                 .engineRpm = 5500,
+                 .speedOneWay = 80};
+    change(run);
+    return log.addRun(run).failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refusals,
+    testing::Values(
+        RefusalCase{"Setup_without_name",
+                    [](TestLog& log, const ExampleIds&) { return log.addSetup({.gearRatio = 2}).failure; },
+                    "The setup needs a name"},
+        RefusalCase{
+            "Setup_name_taken",
+            [](TestLog& log, const ExampleIds&) { return log.addSetup({.name = "Ski boat", .gearRatio = 2}).failure; },
+            "A setup named \"Ski boat\" already exists"},
+        RefusalCase{"Rename_onto_another_setup",
+                    [](TestLog& log, const ExampleIds&) {
+                        const RowId other = *log.addSetup({.name = "Other", .gearRatio = 2}).value;
+                        const Status status = log.updateSetup({.id = other, .name = "Ski boat", .gearRatio = 2});
+                        log.deleteSetup(other);
+                        return status;
+                    },
+                    "A setup named \"Ski boat\" already exists"},
+        RefusalCase{"Gear_ratio_zero",
+                    [](TestLog& log, const ExampleIds&) { return log.addSetup({.name = "X", .gearRatio = 0}).failure; },
+                    "The gear ratio must be a number above 0"},
+        RefusalCase{
+            "Gear_ratio_infinite",
+            [](TestLog& log, const ExampleIds&) {
+                return log.addSetup({.name = "X", .gearRatio = std::numeric_limits<double>::infinity()}).failure;
+            },
+            "The gear ratio must be a number above 0"},
+        RefusalCase{"Wot_range_reversed",
+                    [](TestLog& log, const ExampleIds&) {
+                        return log.addSetup({.name = "X", .gearRatio = 2, .wotFrom = 6000, .wotTo = 5000}).failure;
+                    },
+                    "The WOT range must run from the lower to the higher RPM"},
+        RefusalCase{"Propeller_without_pitch",
+                    [](TestLog& log, const ExampleIds&) { return log.addPropeller({.label = "D"}).failure; },
+                    "The pitch must be a number above 0"},
+        RefusalCase{
+            "Propeller_label_taken",
+            [](TestLog& log, const ExampleIds&) { return log.addPropeller({.label = "A", .pitch = 17}).failure; },
+            "A propeller labelled \"A\" already exists"},
+        RefusalCase{"Negative_blades",
+                    [](TestLog& log, const ExampleIds&) {
+                        return log.addPropeller({.label = "D", .pitch = 17, .blades = -1}).failure;
+                    },
+                    "The number of blades must not be below 0"},
+        RefusalCase{"Run_date_not_iso",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.dateTime = "14.06.2026 10:32"; });
+                    },
+                    "The date and time \"14.06.2026 10:32\" is not of the form 2026-06-14T10:32"},
+        RefusalCase{"Run_date_no_such_day",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.dateTime = "2026-02-29"; });
+                    },
+                    "The date and time \"2026-02-29\" is not of the form 2026-06-14T10:32"},
+        RefusalCase{
+            "Run_rpm_zero",
+            [](TestLog& log, const ExampleIds& ids) { return AddRun(log, ids, [](RunInput& r) { r.engineRpm = 0; }); },
+            "The RPM must be a number above 0"},
+        RefusalCase{"Run_speed_not_a_number",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.speedOneWay = std::nan(""); });
+                    },
+                    "The speed one way must be a number above 0"},
+        RefusalCase{"Run_other_way_negative",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.speedOtherWay = -80; });
+                    },
+                    "The speed the other way must be a number above 0"},
+        RefusalCase{
+            "Run_of_no_setup",
+            [](TestLog& log, const ExampleIds& ids) { return AddRun(log, ids, [](RunInput& r) { r.setupId = 999; }); },
+            "The setup of the run does not exist"},
+        RefusalCase{"Run_of_no_propeller",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.propellerId = 999; });
+                    },
+                    "The propeller of the run does not exist"},
+        RefusalCase{"Run_that_overflows",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) {
+                            r.speedOneWay = 1.7e308;
+                            r.unit = SpeedUnit::Mph;
+                        });
+                    },
+                    "The run cannot be worked out: Floating point overflow"},
+        RefusalCase{"Several_runs_all_or_none",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        RunInput good{.dateTime = "2026-06-14T12:00",
+                                      .setupId = ids.setup,
+                                      .propellerId = ids.b,
+                                      .engineRpm = 5500,
+                                      .speedOneWay = 80};
+                        RunInput bad = good;
+                        bad.engineRpm = -1;
+                        return log.addRuns({good, good, bad}).failure;
+                    },
+                    "The RPM must be a number above 0"},
+        RefusalCase{"Delete_setup_with_runs",
+                    [](TestLog& log, const ExampleIds& ids) { return log.deleteSetup(ids.setup); },
+                    "The setup \"Ski boat\" still has 1 run"},
+        RefusalCase{"Delete_propeller_with_runs",
+                    [](TestLog& log, const ExampleIds& ids) { return log.deletePropeller(ids.a); },
+                    "The propeller \"A\" still has 1 run"},
+        RefusalCase{"Update_run_gone",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return log.updateRun(999,
+                                             {.dateTime = "2026-06-14",
+                                              .setupId = ids.setup,
+                                              .propellerId = ids.a,
+                                              .engineRpm = 5000,
+                                              .speedOneWay = 70});
+                    },
+                    "The run no longer exists"}),
+    velkaro::testing_support::CaseName());
+
+TEST(Deleting, WithRunsTakesTheRunsAlong)
+{
+    Workspace w;
+    auto log = MustOpen(w / "delete.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    for (const RowId propeller : {ids.a, ids.b})
+        ASSERT_TRUE(log->addRun({.dateTime = "2026-06-14",
+                                 .setupId = ids.setup,
+                                 .propellerId = propeller,
+                                 .engineRpm = 5500,
+                                 .speedOneWay = 80}));
+    EXPECT_FALSE(log->deletePropellerWithRuns(ids.a));
+    EXPECT_EQ(log->runCount(ids.setup).value, 1);
+    EXPECT_FALSE(log->deleteSetupWithRuns(ids.setup));
+    EXPECT_EQ(log->setups().value->size(), 0u);
+    EXPECT_EQ(log->propellers().value->size(), 2u);  // B and C stay; only runs went with the setup
+    EXPECT_FALSE(log->deletePropeller(ids.b));
+}
+
+// Changing what a run was worked out from works it out again.
+TEST(Rederiving, GearRatioAndPitchChangesReachTheRuns)
+{
+    Workspace w;
+    auto log = MustOpen(w / "rederive.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    const RowId run = *log->addRun({.dateTime = "2026-06-14",
+                                    .setupId = ids.setup,
+                                    .propellerId = ids.a,
+                                    .engineRpm = 5500,
+                                    .speedOneWay = 80})
+                           .value;
+    ASSERT_EQ(WriteNumber(log->run(run).value->derived.slipPercent, ','), "15,01");
+
+    BoatSetup setup = *log->setup(ids.setup).value;
+    setup.gearRatio = 2;  // 2,54 x 21 x 60 x 2750 / 100000 = 88,011: slip 9,1
+    ASSERT_FALSE(log->updateSetup(setup));
+    EXPECT_EQ(WriteNumber(log->run(run).value->derived.slipPercent, ','), "9,1");
+
+    Propeller propeller = *log->propeller(ids.a).value;
+    propeller.cupped = true;  // 92,211: slip 13,24
+    ASSERT_FALSE(log->updatePropeller(propeller));
+    EXPECT_EQ(WriteNumber(log->run(run).value->derived.slipPercent, ','), "13,24");
+}
+
+// ---------------------------------------------------------------------------
+// Pages, comparison, chart: 3 propellers x 4 two-way runs.
+
+struct Season {
+    Workspace w;
+    std::unique_ptr<TestLog> log;
+    ExampleIds ids;
+
+    Season()
+    {
+        log = MustOpen(w / "season.velkarolog");
+        ids = AddExample(*log);
+        struct Row {
+            RowId propeller;
+            double rpm, oneWay, otherWay;
+        };
+        const Row rows[] = {{ids.a, 5500, 78, 82},
+                            {ids.a, 5600, 80, 84},
+                            {ids.a, 5400, 77, 79},
+                            {ids.a, 5450, 80, 80},
+                            {ids.b, 5900, 82, 84},
+                            {ids.b, 6000, 83, 85},
+                            {ids.b, 5800, 81, 83},
+                            {ids.b, 5950, 84, 84},
+                            {ids.c, 5300, 80, 82},
+                            {ids.c, 5200, 79, 81},
+                            {ids.c, 5350, 81, 81},
+                            {ids.c, 5250, 78, 82}};
+        int minute = 0;
+        for (const Row& row : rows) {
+            const std::string time = "2026-06-14T10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute);
+            minute += 5;
+            EXPECT_TRUE(log->addRun({.dateTime = time,
+                                     .setupId = ids.setup,
+                                     .propellerId = row.propeller,
+                                     .engineRpm = row.rpm,
+                                     .speedOneWay = row.oneWay,
+                                     .speedOtherWay = row.otherWay}));
+        }
+    }
+};
+
+TEST(Pages, TogetherAreAllRunsInOrder)
+{
+    Season season;
+    TestLog& log = *season.log;
+    EXPECT_EQ(log.runCount(season.ids.setup).value, 12);
+    for (const bool descending : {false, true}) {
+        std::vector<std::string> times;
+        for (std::int64_t offset = 0; offset < 12; offset += 5) {
+            const auto page = log.runs(season.ids.setup, offset, 5, RunOrder::DateTime, descending);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page.value->size(), offset < 10 ? 5u : 2u);
+            for (const TestRun& run : *page.value)
+                times.push_back(run.input.dateTime);
+        }
+        ASSERT_EQ(times.size(), 12u);
+        EXPECT_TRUE(descending ? std::is_sorted(times.rbegin(), times.rend())
+                               : std::is_sorted(times.begin(), times.end()));
+        EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());
+    }
+    const auto byRpm = log.runs(season.ids.setup, 0, 3, RunOrder::EngineRpm, true);
+    ASSERT_TRUE(byRpm);
+    EXPECT_EQ(byRpm.value->at(0).input.engineRpm, 6000);
+    EXPECT_EQ(byRpm.value->at(1).input.engineRpm, 5950);
+    const auto bySlip = log.runs(season.ids.setup, 0, 1, RunOrder::Slip);
+    EXPECT_EQ(WriteNumber(bySlip.value->at(0).derived.slipPercent, ','), "8,7");
+    EXPECT_EQ(log.runs(season.ids.setup, 12, 5).value->size(), 0u);
+}
+
+std::vector<std::string> Labels(const std::vector<PropellerComparison>& table)
+{
+    std::vector<std::string> labels;
+    for (const PropellerComparison& row : table)
+        labels.push_back(row.label);
+    return labels;
+}
+
+// Worked out by hand: A's slips 15,01 14,44 15,6 14,23; B's 9,15 9,59 8,7
+// 8,83; C's 14,65 14,16 15,42 14,94. The average RPMs 5487,5 and 5912,5 are
+// ties that go to the even whole number.
+TEST(Comparison, SumsUpEachPropeller)
+{
+    Season season;
+    const auto table = season.log->compare(season.ids.setup, SpeedUnit::Kmh);
+    ASSERT_TRUE(table) << table.failure->message;
+    ASSERT_EQ(Labels(*table.value), (std::vector<std::string>{"A", "B", "C"}));
+    struct Expected {
+        const char* best;
+        const char* average;
+        double rpm;
+        const char* slip;
+        bool inside;
+        std::int64_t outside;
+    };
+    const Expected expected[] = {{"82", "80", 5488, "14,82", true, 0},
+                                 {"84", "83,25", 5912, "9,07", false, 3},
+                                 {"81", "80,5", 5275, "14,79", true, 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const PropellerComparison& row = table.value->at(i);
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.runs, 4);
+        EXPECT_EQ(WriteNumber(row.bestSpeed, ','), expected[i].best);
+        EXPECT_EQ(WriteNumber(row.averageSpeed, ','), expected[i].average);
+        EXPECT_EQ(row.averageRpm, expected[i].rpm);
+        EXPECT_EQ(WriteNumber(row.averageSlip, ','), expected[i].slip);
+        EXPECT_EQ(row.inWotRange, expected[i].inside);
+        EXPECT_EQ(row.runsOutsideWot, expected[i].outside);
+    }
+    // 80 km/h and 82 km/h as "Calculate new" shows them in mph.
+    const auto mph = season.log->compare(season.ids.setup, SpeedUnit::Mph);
+    EXPECT_EQ(WriteNumber(mph.value->at(0).averageSpeed, ','), "49,72");
+    EXPECT_EQ(WriteNumber(mph.value->at(0).bestSpeed, ','), "50,96");
+}
+
+struct SortCase {
+    const char* name;
+    ComparisonColumn column;
+    bool descending;
+    std::vector<std::string> labels;
+};
+
+class ComparisonSort : public testing::TestWithParam<SortCase> {};
+
+TEST_P(ComparisonSort, ByAnyColumn)
+{
+    static Season* season = new Season;  // built once for the table
+    const auto table =
+        season->log->compare(season->ids.setup, SpeedUnit::Kmh, GetParam().column, GetParam().descending);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(Labels(*table.value), GetParam().labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComparisonSort,
+    testing::Values(SortCase{"Label_down", ComparisonColumn::Label, true, {"C", "B", "A"}},
+                    SortCase{"Runs_tie_by_label", ComparisonColumn::Runs, true, {"A", "B", "C"}},
+                    SortCase{"Best_speed_down", ComparisonColumn::BestSpeed, true, {"B", "A", "C"}},
+                    SortCase{"Average_speed_down", ComparisonColumn::AverageSpeed, true, {"B", "C", "A"}},
+                    SortCase{"Average_rpm_up", ComparisonColumn::AverageRpm, false, {"C", "A", "B"}},
+                    SortCase{"Average_slip_up", ComparisonColumn::AverageSlip, false, {"B", "C", "A"}},
+                    SortCase{"Outside_wot_first", ComparisonColumn::InWotRange, false, {"B", "A", "C"}}),
+    velkaro::testing_support::CaseName());
+
+TEST(Chart, OnePointPerRunByPropellerThenRpm)
+{
+    Season season;
+    const auto points = season.log->chartPoints(season.ids.setup, SpeedUnit::Kmh);
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points.value->size(), 12u);
+    EXPECT_EQ(points.value->front().propellerId, season.ids.a);
+    EXPECT_EQ(points.value->front().engineRpm, 5400);
+    EXPECT_EQ(WriteNumber(points.value->front().speed, ','), "78");
+    EXPECT_EQ(WriteNumber(points.value->front().slipPercent, ','), "15,6");
+    const auto page = season.log->chartPoints(season.ids.setup, SpeedUnit::Knots, 10, 5);
+    ASSERT_EQ(page.value->size(), 2u);
+    EXPECT_EQ(page.value->back().engineRpm, 5350);
+    EXPECT_EQ(WriteNumber(page.value->back().speed, ','), "43,74");  // 81 km/h / 1,852
+}
+
+}  // namespace
+}  // namespace velkaro::testlog

@@ -434,7 +434,7 @@ void TTestLogForm::build()
             SortBox->setCurrentIndex(section);
     });
     for (QTableView* table : {RunsTable, PropellersTable})
-        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
+        connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
     connect(RunsTable, &QTableView::activated, this, [this] { GuardCommand([this] { editRun(); }); });
     connect(PropellersTable, &QTableView::activated, this, [this] { GuardCommand([this] { editPropeller(); }); });
 
@@ -767,8 +767,10 @@ void TTestLogForm::updateButtons()
 
 std::int64_t TTestLogForm::selectedId(QTableView* view, PagedRowsModel* model) const
 {
+    // The row with the keyboard's focus is the one chosen: a table that
+    // takes the focus makes its first row current without selecting it.
     const QModelIndex current = view->selectionModel()->currentIndex();
-    if (!current.isValid() || !view->selectionModel()->isRowSelected(current.row(), {}))
+    if (!current.isValid())
         return 0;
     const ShownRow* row = model->row(current.row());
     return row ? row->id : 0;

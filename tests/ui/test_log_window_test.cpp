@@ -88,7 +88,14 @@ private:
         return nullptr;
     }
     static QMenu* actionMenu() { return Form1->findChild<QMenu*>(QStringLiteral("Berechnen1")); }
-    static QTableView* table(const char* name) { return in<QTableView>(testLog(), name); }
+    // A table as a user scrolling to its end gets it: every page fetched.
+    static QTableView* table(const char* name)
+    {
+        QTableView* view = in<QTableView>(testLog(), name);
+        while (view->model()->canFetchMore({}))
+            view->model()->fetchMore({});
+        return view;
+    }
 
     static QStringList row(const char* tableName, int r)
     {
@@ -114,6 +121,7 @@ private:
         return RunWhileModal(
             testLog(),
             [] {
+                QApplication::setActiveWindow(Form1);
                 QTest::keyClick(Form1, Qt::Key_A, Qt::AltModifier);
                 QMenu* menu = actionMenu();
                 if (QTest::qWaitFor([menu] { return menu->isVisible(); }))
@@ -128,14 +136,17 @@ private:
     }
 
     // Fills the record form that `open` brings up, field by field from the
-    // keyboard, and saves it with Alt+S. Boxes the form shows (a refused
-    // value) are recorded in `answerer` and answered.
+    // keyboard, and saves it with Alt+S. A box the form shows (a refused
+    // value) is the test's ModalAnswerer's to answer; the form is then
+    // cancelled. An access key clicks its button a moment later, as a
+    // mouse would: this waits until the form has come and gone.
     static bool fillForm(const std::function<void()>& open, const QList<Typed>& fields, bool save = true)
     {
         bool seen = false;
+        bool finished = false;
         auto* timer = new QTimer;
         timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [&seen, timer, fields, save] {
+        QObject::connect(timer, &QTimer::timeout, [&seen, &finished, timer, fields, save] {
             auto* form = qobject_cast<RecordDialog*>(QApplication::activeModalWidget());
             if (!form || seen)
                 return;
@@ -172,17 +183,21 @@ private:
             if (save) {
                 QTest::keyClick(form, Qt::Key_S, Qt::AltModifier);
                 // Refused: the form stays; cancel it so the test goes on.
-                QTimer::singleShot(50, form, [form] {
-                    if (form->isVisible())
-                        in<QPushButton>(form, "CancelButton")->click();
-                });
+                if (!QTest::qWaitFor([form] { return !form->isVisible(); }, 1000))
+                    in<QPushButton>(form, "CancelButton")->click();
             } else {
                 in<QPushButton>(form, "CancelButton")->click();
             }
+            finished = true;
         });
         timer->start();
+        // Without a window manager, nothing gives the log window the
+        // keyboard back when a form closes.
+        QApplication::setActiveWindow(testLog());
         open();
+        (void)QTest::qWaitFor([&finished] { return finished; }, 5000);
         delete timer;
+        QApplication::setActiveWindow(testLog());
         return seen;
     }
 

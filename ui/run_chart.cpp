@@ -266,6 +266,16 @@ void RunChart::render(QPainter& painter, const QRect& rect, const QPalette& pale
     if (!slip.empty()) {
         slip.take(0);
     }
+    // A margin, so no point sits on the frame.
+    // The value axes start at a round number below their points already;
+    // a slip axis that starts at 0 stays there.
+    for (ChartRange* r : {&rpm, &speed, &slip})
+        if (!r->empty()) {
+            const double pad = (r->high - r->low) * 0.04;
+            if (r == &rpm || r->low < 0)
+                r->low -= pad;
+            r->high += pad;
+        }
     const std::vector<double> rpmTicks = ChartTicks(rpm, 6);
 
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("-00000")) + kChartGap;
@@ -312,7 +322,8 @@ void RunChart::render(QPainter& painter, const QRect& rect, const QPalette& pale
             return inner.bottom() - (v - values.low) / (values.high - values.low) * inner.height();
         };
         painter.setPen(text);
-        painter.drawText(QRect(box.left(), box.top(), box.width(), line), Qt::AlignLeft | Qt::AlignVCenter, title);
+        // Above the plot, clear of the value axis's top number.
+        painter.drawText(QRect(inner.left(), box.top(), inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter, title);
 
         // The WOT range, under everything else.
         if (m_wotFrom || m_wotTo) {

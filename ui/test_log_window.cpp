@@ -114,6 +114,20 @@ QTableView* MakeLogTable(QWidget* parent, const char* name, const char* spoken, 
     return table;
 }
 
+// Columns as wide as their first page of texts, none wider than a third of
+// the window: the rows are fetched now rather than at the next layout, so
+// the widths are measured on them.
+void FitColumns(QTableView* table)
+{
+    QAbstractItemModel* model = table->model();
+    if (model->rowCount() == 0 && model->canFetchMore({}))
+        model->fetchMore({});
+    table->resizeColumnsToContents();
+    const int widest = std::max(120, table->window()->width() / 3);
+    for (int c = 0; c < model->columnCount(); ++c)
+        table->setColumnWidth(c, std::min(table->columnWidth(c), widest));
+}
+
 QLabel* MakeLogLabel(QWidget* parent, const char* caption, QWidget* buddy)
 {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
@@ -350,8 +364,9 @@ void TTestLogForm::build()
     PointsTable = MakeLogTable(chartPage, "PointsTable", "Points of the chart", m_points);
     chartPage->addWidget(Chart);
     chartPage->addWidget(PointsTable);
-    chartPage->setStretchFactor(0, 3);
-    chartPage->setStretchFactor(1, 2);
+    chartPage->setStretchFactor(0, 1);
+    chartPage->setStretchFactor(1, 1);
+    chartPage->setSizes({520, 360});
     Pages->addTab(chartPage, QStringLiteral("Chart"));
 
     // The whole log and the report.
@@ -584,6 +599,7 @@ void TTestLogForm::refreshPropellers()
         const auto first = rows.begin() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(rows.size()));
         return std::vector<ShownRow>(first, first + std::min<std::int64_t>(limit, rows.end() - first));
     });
+    FitColumns(PropellersTable);
 }
 
 void TTestLogForm::refreshRuns()
@@ -639,7 +655,7 @@ void TTestLogForm::refreshRuns()
         }
         return rows;
     });
-    RunsTable->resizeColumnsToContents();
+    FitColumns(RunsTable);
 }
 
 void TTestLogForm::refreshComparison()
@@ -699,7 +715,7 @@ void TTestLogForm::refreshComparison()
     });
     ComparisonTable->horizontalHeader()->setSortIndicator(
         SortBox->currentIndex(), DescendingBox->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
-    ComparisonTable->resizeColumnsToContents();
+    FitColumns(ComparisonTable);
 }
 
 void TTestLogForm::refreshChart()
@@ -747,6 +763,7 @@ void TTestLogForm::refreshChart()
         const auto first = rows.begin() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(rows.size()));
         return std::vector<ShownRow>(first, first + std::min<std::int64_t>(limit, rows.end() - first));
     });
+    FitColumns(PointsTable);
 }
 
 void TTestLogForm::updateButtons()
@@ -1296,21 +1313,30 @@ std::optional<QString> TTestLogForm::writeReport(const QString& path)
 
         // The comparison table.
         const int columns = 7;
-        const double widths[columns] = {0.2, 0.08, 0.12, 0.14, 0.13, 0.13, 0.2};
+        const double widths[columns] = {0.12, 0.08, 0.12, 0.13, 0.12, 0.13, 0.30};
         const int rowHeight = bodyMetrics.height() + 8;
         const int maxRows = std::min(m_comparison->rowCount(), 20);
         for (int r = -1; r < maxRows; ++r) {
             int x = area.left();
             painter.setFont(r < 0 ? bold : body);
+            // The headings in two lines where they need them.
+            const int height = r < 0 ? 2 * rowHeight : rowHeight;
             for (int c = 0; c < columns; ++c) {
                 const int w = static_cast<int>(widths[c] * area.width());
-                const QString cell = r < 0 ? m_comparison->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()
-                                           : m_comparison->row(r)->cells[c];
-                painter.drawText(QRect(x + 4, y, w - 8, rowHeight),
-                                 Qt::AlignVCenter | (c == 0 || c == 6 ? Qt::AlignLeft : Qt::AlignRight),
-                                 painter.fontMetrics().elidedText(cell, Qt::ElideRight, w - 8));
+                const Qt::Alignment side = c == 0 || c == 6 ? Qt::AlignLeft : Qt::AlignRight;
+                const QRect cellRect(x + 4, y, w - 8, height);
+                if (r < 0)
+                    painter.drawText(cellRect,
+                                     Qt::AlignBottom | Qt::TextWordWrap | side,
+                                     m_comparison->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+                else
+                    painter.drawText(
+                        cellRect,
+                        Qt::AlignVCenter | side,
+                        painter.fontMetrics().elidedText(m_comparison->row(r)->cells[c], Qt::ElideRight, w - 8));
                 x += w;
             }
+            y += height - rowHeight;
             y += rowHeight;
             painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
             painter.drawLine(area.left(), y, area.right(), y);

@@ -98,6 +98,20 @@ double OpenToFirstPaint(const QString& path)
     return ms;
 }
 
+// The store's share: opening the log and its first page of runs.
+double OpenAndFirstPage(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto opened = velkaro::testlog::TestLog::Open(path.toStdString(), velkaro::testlog::OpenMode::OpenExisting);
+    if (opened.log) {
+        const auto setups = opened.log->setups();
+        if (setups.value && !setups.value->empty())
+            (void)opened.log->runs(setups.value->front().id, 0, 200);
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -130,6 +144,15 @@ int main(int argc, char* argv[])
         smallTimes.push_back(OpenToFirstPaint(small));
         largeTimes.push_back(OpenToFirstPaint(large));
     }
+    std::vector<double> smallStore;
+    std::vector<double> largeStore;
+    for (int i = 0; i < pairs; ++i) {
+        smallStore.push_back(OpenAndFirstPage(small));
+        largeStore.push_back(OpenAndFirstPage(large));
+    }
+    std::printf("of which the log opened with its first page of runs: %.1f ms and %.1f ms\n",
+                Median(smallStore),
+                Median(largeStore));
     const double s = Median(smallTimes);
     const double l = Median(largeTimes);
     std::printf("window to first frame: 100 runs %.1f ms, 100,000 runs %.1f ms, ratio %.2f (limit 1.5)\n", s, l, l / s);

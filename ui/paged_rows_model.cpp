@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <limits>
 
 namespace velkaro::ui {
 
@@ -16,7 +17,7 @@ void PagedRowsModel::reset(std::int64_t total, Fetch fetch)
 {
     beginResetModel();
     m_rows.clear();
-    m_total = std::max<std::int64_t>(0, total);
+    m_total = total < 0 ? std::numeric_limits<std::int64_t>::max() : total;
     m_fetch = std::move(fetch);
     endResetModel();
 }
@@ -72,13 +73,14 @@ void PagedRowsModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    std::vector<ShownRow> page = m_fetch(static_cast<std::int64_t>(m_rows.size()), kPageSize);
-    if (page.empty()) {
-        // The log holds fewer rows than it said (another program deleted
-        // some): stop asking.
-        m_total = static_cast<std::int64_t>(m_rows.size());
+    const auto wanted = static_cast<int>(std::min<std::int64_t>(kPageSize, m_total - std::ssize(m_rows)));
+    std::vector<ShownRow> page = m_fetch(static_cast<std::int64_t>(m_rows.size()), wanted);
+    // A short page is the end (also where another program deleted rows
+    // since they were counted).
+    if (std::ssize(page) < wanted)
+        m_total = std::ssize(m_rows) + std::ssize(page);
+    if (page.empty())
         return;
-    }
     const int first = static_cast<int>(m_rows.size());
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
     std::move(page.begin(), page.end(), std::back_inserter(m_rows));

@@ -24,17 +24,18 @@ struct ShownRow {
 class PagedRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kPageSize = 200;
+    // About two screenfuls: a view asks again as it is scrolled.
+    static constexpr int kPageSize = 64;
 
     using Fetch = std::function<std::vector<ShownRow>(std::int64_t offset, int limit)>;
 
     PagedRowsModel(QStringList headings, QObject* parent = nullptr);
 
-    // Starts over with a query of `total` rows; nothing is fetched until a
-    // view asks.
+    // Starts over with a query of `total` rows, or of rows up to the first
+    // short page when `total` is kUnknown (no count to wait for when a large
+    // log opens); nothing is fetched until a view asks.
+    static constexpr std::int64_t kUnknown = -1;
     void reset(std::int64_t total, Fetch fetch);
-
-    std::int64_t total() const { return m_total; }
     const ShownRow* row(int index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -609,17 +609,12 @@ void TTestLogForm::refreshRuns()
         m_runs->reset(0, {});
         return;
     }
-    auto count = m_log->runCount(setup);
-    if (failed(count.failure)) {
-        m_runs->reset(0, {});
-        return;
-    }
     // Labels of the propellers, looked up once per refresh.
     std::map<std::int64_t, QString> labels;
     if (auto listed = m_log->propellers(); listed.value)
         for (const Propeller& p : *listed.value)
             labels[p.id] = LogText(p.label);
-    m_runs->reset(*count.value, [this, setup, labels](std::int64_t offset, int limit) {
+    m_runs->reset(PagedRowsModel::kUnknown, [this, setup, labels](std::int64_t offset, int limit) {
         std::vector<ShownRow> rows;
         auto page = m_log ? m_log->runs(setup, offset, limit) : testlog::Outcome<std::vector<TestRun>>{};
         if (!page.value) {

@@ -15,17 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "log_fill.h"
 #include "test_log_window.h"
 #include "velkaro/log/test_log.h"
 
 namespace {
 
 constexpr int kPropellers = 50;
-constexpr int kBatch = 5000;
-
-// A log of `runs` runs of one setup, spread over the propellers and a
-// season's days, written in large transactions.
-bool FillLog(const std::string& path, int runs)
+// A log of `runs` runs of one setup over the propellers, made by the
+// store's own filler.
+bool MakeLog(const std::string& path, int runs)
 {
     using namespace velkaro::testlog;
     OpenOutcome opened = TestLog::Open(path, OpenMode::CreateNew);
@@ -33,38 +32,7 @@ bool FillLog(const std::string& path, int runs)
         std::fprintf(stderr, "%s\n", opened.failure->message.c_str());
         return false;
     }
-    TestLog& log = *opened.log;
-    const auto setup =
-        log.addSetup({.name = "Ski boat", .engine = "Outboard 150", .gearRatio = 1.87, .wotFrom = 5000, .wotTo = 5800});
-    if (!setup)
-        return false;
-    std::vector<RowId> propellers;
-    for (int p = 0; p < kPropellers; ++p) {
-        const auto id = log.addPropeller(
-            {.label = "P" + std::to_string(p + 1), .diameter = 14, .pitch = 17.0 + p % 10, .blades = 3 + p % 2});
-        if (!id)
-            return false;
-        propellers.push_back(*id.value);
-    }
-    std::vector<RunInput> batch;
-    for (int r = 0; r < runs; ++r) {
-        char date[32];
-        std::snprintf(date, sizeof date, "2026-%02d-%02dT%02d:%02d", 4 + r % 6, 1 + r % 28, 8 + r % 10, r % 60);
-        batch.push_back({.dateTime = date,
-                         .setupId = *setup.value,
-                         .propellerId = propellers[static_cast<std::size_t>(r % kPropellers)],
-                         .engineRpm = 4800.0 + (r * 37) % 1200,
-                         .speedOneWay = 70.0 + (r * 13) % 200 / 10.0,
-                         .speedOtherWay = 72.0 + (r * 7) % 200 / 10.0});
-        if (batch.size() == kBatch || r + 1 == runs) {
-            if (const auto added = log.addRuns(batch); !added) {
-                std::fprintf(stderr, "%s\n", added.failure->message.c_str());
-                return false;
-            }
-            batch.clear();
-        }
-    }
-    return true;
+    return velkaro::testlog::FillLog(*opened.log, runs, kPropellers).has_value();
 }
 
 class FirstPaint : public QObject {
@@ -132,7 +100,7 @@ int main(int argc, char* argv[])
     const QString large = folder.filePath(QStringLiteral("large.velkarolog"));
     QElapsedTimer filling;
     filling.start();
-    if (!FillLog(small.toStdString(), 100) || !FillLog(large.toStdString(), 100000))
+    if (!MakeLog(small.toStdString(), 100) || !MakeLog(large.toStdString(), 100000))
         return 1;
     std::printf("logs filled in %.1f s\n", static_cast<double>(filling.elapsed()) / 1000);
 

@@ -62,11 +62,26 @@ CREATE TABLE run (
     slip_percent REAL NOT NULL
 );
 -- The table pages through a setup's runs by date; the chart and the
--- comparison go through them by propeller; a propeller's runs are counted
--- before it is deleted.
+-- summaries read a pair's runs from the index alone; a propeller's runs are
+-- found when it changes.
 CREATE INDEX run_by_setup_date ON run (setup_id, date_time, id);
-CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, engine_rpm);
+CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, engine_rpm, two_way_kmh, slip_percent);
 CREATE INDEX run_by_propeller ON run (propeller_id);
+-- The comparison's sums per setup and propeller, worked out again from the
+-- pair's runs in every transaction that changes them, so that the window
+-- opens as fast on a season of runs as on a day's.
+CREATE TABLE run_summary (
+    setup_id INTEGER NOT NULL REFERENCES setup (id),
+    propeller_id INTEGER NOT NULL REFERENCES propeller (id),
+    runs INTEGER NOT NULL CHECK (runs > 0),
+    best_two_way_kmh REAL NOT NULL,
+    sum_two_way_kmh REAL NOT NULL,
+    sum_engine_rpm REAL NOT NULL,
+    sum_slip_percent REAL NOT NULL,
+    runs_outside_wot INTEGER NOT NULL,
+    PRIMARY KEY (setup_id, propeller_id)
+) WITHOUT ROWID;
+CREATE INDEX run_summary_by_propeller ON run_summary (propeller_id);
 PRAGMA application_id = 1447840591;
 )sql"},
 };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -386,11 +387,15 @@ FileShape ShapeOf(const fs::path& path)
     const bool pagesValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4) && pages != 0;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return FileShape::Truncated;
-    // With a write-ahead log beside it, the file may rightly be shorter than
-    // its header says (a checkpoint that found the disk full): SQLite
-    // recovers from the write-ahead log.
-    const bool walBeside = fs::file_size(fs::path(path).concat("-wal"), error) > 0 && !error;
-    if (pagesValid && !walBeside && size < static_cast<std::uintmax_t>(pageSize) * pages)
+    // With a write-ahead log or a rollback journal beside it, the file may
+    // rightly be shorter than its header says (a checkpoint that found the
+    // disk full, a commit cut short): SQLite recovers from what is beside it.
+    bool recoverable = false;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        std::error_code sideError;
+        recoverable = recoverable || (fs::file_size(fs::path(path).concat(suffix), sideError) > 0 && !sideError);
+    }
+    if (pagesValid && !recoverable && size < static_cast<std::uintmax_t>(pageSize) * pages)
         return FileShape::Truncated;
     return FileShape::Database;
 }
@@ -470,17 +475,70 @@ struct TestLog::Impl {
         try {
             if constexpr (std::is_void_v<decltype(action())>) {
                 action();
+                summariseStale();
                 Execute(db, "COMMIT");
             } else {
                 auto result = action();
+                summariseStale();
                 Execute(db, "COMMIT");
                 return result;
             }
         } catch (...) {
+            stale.clear();
             if (sqlite3_get_autocommit(db) == 0)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    // The (setup, propeller) pairs whose runs changed in this transaction;
+    // their summary rows are worked out again before it commits.
+    std::set<std::pair<RowId, RowId>> stale;
+
+    void summariseStale()
+    {
+        for (const auto& [setupId, propellerId] : stale)
+            summarise(setupId, propellerId);
+        stale.clear();
+    }
+
+    // One summary row from the pair's runs, through the covering index: a
+    // few thousand index entries at most, whatever the size of the log.
+    void summarise(RowId setupId, RowId propellerId)
+    {
+        Statement remove(db, "DELETE FROM run_summary WHERE setup_id = ?1 AND propeller_id = ?2");
+        remove.bind(1, setupId).bind(2, propellerId).run();
+        Statement range(db, "SELECT wot_from, wot_to FROM setup WHERE id = ?1");
+        range.bind(1, setupId);
+        if (!range.step())
+            return;
+        Statement insert(db,
+                         "INSERT INTO run_summary (setup_id, propeller_id, runs, best_two_way_kmh, sum_two_way_kmh, "
+                         "sum_engine_rpm, sum_slip_percent, runs_outside_wot) "
+                         "SELECT setup_id, propeller_id, count(*), max(two_way_kmh), sum(two_way_kmh), "
+                         "sum(engine_rpm), sum(slip_percent), "
+                         "sum((?3 IS NOT NULL AND engine_rpm < ?3) OR (?4 IS NOT NULL AND engine_rpm > ?4)) "
+                         "FROM run WHERE setup_id = ?1 AND propeller_id = ?2 GROUP BY setup_id, propeller_id");
+        insert.bind(1, setupId).bind(2, propellerId).bind(3, range.optionalReal(0)).bind(4, range.optionalReal(1));
+        insert.run();
+    }
+
+    // Every pair of a setup or of a propeller, after a change to it.
+    void markAllOf(const char* column, RowId id)
+    {
+        Statement pairs(
+            db, std::string("SELECT DISTINCT setup_id, propeller_id FROM run_summary WHERE ") + column + " = ?1");
+        pairs.bind(1, id);
+        while (pairs.step())
+            stale.emplace(pairs.integer(0), pairs.integer(1));
+    }
+
+    void markRun(RowId runId)
+    {
+        Statement pair(db, "SELECT setup_id, propeller_id FROM run WHERE id = ?1");
+        pair.bind(1, runId);
+        if (pair.step())
+            stale.emplace(pair.integer(0), pair.integer(1));
     }
 
     RunContext context(RowId setupId, RowId propellerId) const
@@ -526,6 +584,7 @@ struct TestLog::Impl {
             .bind(11, derived.theoreticalKmh)
             .bind(12, derived.slipPercent);
         insert.run();
+        stale.emplace(run.setupId, run.propellerId);
         return sqlite3_last_insert_rowid(db);
     }
 
@@ -567,7 +626,7 @@ struct TestLog::Impl {
 
     std::int64_t runsOf(const char* column, RowId id) const
     {
-        Statement count(db, std::string("SELECT count(*) FROM run WHERE ") + column + " = ?1");
+        Statement count(db, std::string("SELECT coalesce(sum(runs), 0) FROM run_summary WHERE ") + column + " = ?1");
         count.bind(1, id);
         count.step();
         return count.integer(0);
@@ -667,11 +726,221 @@ void CheckTables(sqlite3* db)
                             "FROM propeller LIMIT 1",
                             "SELECT id, date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
                             "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
-                            "slip_percent FROM run LIMIT 1"}) {
+                            "slip_percent FROM run LIMIT 1",
+                            "SELECT setup_id, propeller_id, runs, best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, "
+                            "sum_slip_percent, runs_outside_wot FROM run_summary LIMIT 1"}) {
         Statement statement(db, sql);
         statement.step();
     }
 }
+
+std::string NotALogMessage(const fs::path& path) { return "The file " + PathText(path) + " is not a Velkaro test log"; }
+
+std::string DamagedMessage(const fs::path& path)
+{
+    return "The test log " + PathText(path) + " is damaged or incomplete";
+}
+
+std::string ReadOnlyFolderMessage(const fs::path& path)
+{
+    return "Cannot write the test log " + PathText(path) + ". The folder is write-protected";
+}
+
+// What opening found out about the file before SQLite sees it.
+struct Prepared {
+    FileShape shape = FileShape::Missing;
+    bool createdHere = false;  // a failure later removes it again
+    bool raced = false;        // another program created it meanwhile
+    std::optional<LogFailure> failure{};
+};
+
+Prepared CreateMissing(const fs::path& path, OpenMode mode)
+{
+    Prepared prepared{FileShape::Missing};
+    std::error_code error;
+    if (mode == OpenMode::OpenOrCreate && path.has_parent_path())
+        fs::create_directories(path.parent_path(), error);
+    const int created = error ? error.value() : CreateExclusively(path);
+    if (created == ENOSPC)
+        prepared.failure = {Kind::DiskFull, "Cannot write the test log " + PathText(path) + ". The disk is full"};
+    else if (IsReadOnlyErrno(created))
+        prepared.failure = {Kind::ReadOnlyFolder, ReadOnlyFolderMessage(path)};
+    else if (created == EEXIST)
+        prepared.raced = true;
+    else if (created != 0)
+        prepared.failure = {Kind::Io, "Cannot create the test log " + PathText(path)};
+    else
+        prepared.createdHere = true;
+    return prepared;
+}
+
+Prepared PrepareFile(const fs::path& path, OpenMode mode)
+{
+    Prepared prepared{ShapeOf(path)};
+    switch (prepared.shape) {
+    case FileShape::NotAFile:
+    case FileShape::NotALog:
+        prepared.failure = {Kind::NotALog, NotALogMessage(path)};
+        break;
+    case FileShape::Truncated:
+        prepared.failure = {Kind::Damaged, DamagedMessage(path)};
+        break;
+    case FileShape::Unreadable:
+        prepared.failure = {Kind::Io, "Cannot read the test log " + PathText(path)};
+        break;
+    case FileShape::Database:
+        if (mode == OpenMode::CreateNew)
+            prepared.failure = {Kind::Exists,
+                                "The file " + PathText(path) + " already exists. Choose a new name for the new log"};
+        break;
+    case FileShape::Empty:
+        // Nothing to lose, and what a creation cut short leaves behind.
+        if (mode == OpenMode::OpenExisting)
+            prepared.failure = {Kind::NotALog, NotALogMessage(path)};
+        break;
+    case FileShape::Missing:
+        if (mode == OpenMode::OpenExisting)
+            prepared.failure = {Kind::NotFound, "The test log " + PathText(path) + " does not exist"};
+        else
+            return CreateMissing(path, mode);
+        break;
+    }
+    return prepared;
+}
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+struct Opened {
+    Database db;
+    bool readOnly = false;
+    std::optional<std::string> notice;
+    std::optional<LogFailure> failure;
+};
+
+// SQLite's side of opening: a file of ours, at our version (migrated where
+// older, read-only where newer), ready for writing where it may be written.
+class Opener {
+public:
+    Opener(const fs::path& path, const OpenOptions& options, const Prepared& prepared)
+        : m_path(path), m_options(options), m_prepared(prepared)
+    {
+    }
+
+    Opened open()
+    {
+        try {
+            connect(Access::ReadWrite);
+            if (m_prepared.shape == FileShape::Database)
+                checkOurs();
+            if (!m_opened.readOnly)
+                prepareForWriting();
+            CheckTables(m_opened.db.get());
+        } catch (const LogFailure& failure) {
+            return failed(failure);
+        } catch (const SqlError& error) {
+            if (readOnlyFallback(error))
+                return std::move(m_opened);
+            return failed(FailureFor(m_path, error.code, error.systemErrno));
+        }
+        return std::move(m_opened);
+    }
+
+private:
+    void connect(Access access)
+    {
+        m_opened.db.reset();
+        Connection connection = Connect(m_path, access, m_options);
+        if (!connection.db)
+            throw SqlError{connection.code, connection.systemErrno};
+        m_opened.db.reset(connection.db);
+    }
+
+    void checkOurs()
+    {
+        sqlite3* db = m_opened.db.get();
+        if (PragmaValue(db, "PRAGMA application_id") != schema::kApplicationId)
+            throw LogFailure{Kind::NotALog, NotALogMessage(m_path)};
+        const std::int64_t version = PragmaValue(db, "PRAGMA user_version");
+        if (version < 1)
+            throw LogFailure{Kind::Damaged, DamagedMessage(m_path)};
+        if (version > schema::kVersion) {
+            // Its tables may have changed in ways this version cannot know;
+            // reading is all it may do.
+            connect(Access::ReadOnly);
+            Execute(m_opened.db.get(), "PRAGMA query_only = 1");
+            m_opened.readOnly = true;
+            m_opened.notice = "The test log " + PathText(m_path) +
+                              " was written by a newer version of Velkaro. It is opened read-only";
+        }
+    }
+
+    void prepareForWriting()
+    {
+        sqlite3* db = m_opened.db.get();
+        Execute(db, "PRAGMA foreign_keys = ON");
+        if (PragmaValue(db, "PRAGMA user_version") < schema::kVersion)
+            Migrate(db);
+        // The commit that returns is on the disk: a power cut after it loses
+        // nothing, not only a killed program.
+        Execute(db, "PRAGMA synchronous = FULL");
+        Statement journal(db, "PRAGMA journal_mode = WAL");
+        journal.step();
+    }
+
+    // A log of ours in a folder where nothing may be written (a CD, a
+    // write-protected share) can still be read.
+    bool readOnlyFallback(const SqlError& error)
+    {
+        const LogFailure failure = FailureFor(m_path, error.code, error.systemErrno);
+        if (m_prepared.shape != FileShape::Database ||
+            (failure.kind != Kind::ReadOnlyFolder && failure.kind != Kind::ReadOnly))
+            return false;
+        // Immutable would not see what a write-ahead log beside it holds.
+        std::error_code sizeError;
+        const bool walBeside = fs::file_size(fs::path(m_path).concat("-wal"), sizeError) > 0 && !sizeError;
+        if (!readable(Access::ReadOnly) && (FolderWritable(m_path) || walBeside || !readable(Access::Immutable)))
+            return false;
+        m_opened.readOnly = true;
+        m_opened.notice = "The test log " + PathText(m_path) + " is write-protected. It is opened read-only";
+        return true;
+    }
+
+    bool readable(Access access)
+    {
+        try {
+            connect(access);
+            Execute(m_opened.db.get(), "PRAGMA query_only = 1");
+            if (PragmaValue(m_opened.db.get(), "PRAGMA application_id") != schema::kApplicationId)
+                return false;
+            CheckTables(m_opened.db.get());
+        } catch (const SqlError&) {
+            return false;
+        }
+        return true;
+    }
+
+    Opened failed(LogFailure failure)
+    {
+        if (failure.kind == Kind::ReadOnly)
+            failure = {Kind::ReadOnlyFolder, ReadOnlyFolderMessage(m_path)};
+        if (failure.kind == Kind::Damaged && m_prepared.shape != FileShape::Database)
+            failure = {Kind::NotALog, NotALogMessage(m_path)};
+        m_opened.db.reset();
+        if (m_prepared.createdHere)
+            RemoveCreated(m_path);
+        Opened result;
+        result.failure = std::move(failure);
+        return result;
+    }
+
+    const fs::path& m_path;
+    const OpenOptions& m_options;
+    const Prepared& m_prepared;
+    Opened m_opened;
+};
 
 }  // namespace
 
@@ -686,152 +955,26 @@ int TestLog::SchemaVersion() { return schema::kVersion; }
 
 char CsvFieldSeparator(char decimalSeparator) { return decimalSeparator == ',' ? ';' : ','; }
 
-OpenOutcome TestLog::Open(const std::filesystem::path& requested, OpenMode mode, const OpenOptions& options)
+OpenOutcome TestLog::Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options)
 {
     OpenOutcome outcome;
-    const fs::path path = requested;
-    const std::string name = PathText(path);
-    const auto fail = [&](Kind kind, std::string message) {
-        outcome.failure = LogFailure{kind, std::move(message)};
-        return std::move(outcome);
-    };
-
-    const FileShape shape = ShapeOf(path);
-    bool createdHere = false;
-    switch (shape) {
-    case FileShape::NotAFile:
-    case FileShape::NotALog:
-        return fail(Kind::NotALog, "The file " + name + " is not a Velkaro test log");
-    case FileShape::Truncated:
-        return fail(Kind::Damaged, "The test log " + name + " is damaged or incomplete");
-    case FileShape::Unreadable:
-        return fail(Kind::Io, "Cannot read the test log " + name);
-    case FileShape::Database:
-        if (mode == OpenMode::CreateNew)
-            return fail(Kind::Exists, "The file " + name + " already exists. Choose a new name for the new log");
-        break;
-    case FileShape::Empty:
-        // Nothing to lose, and what a creation cut short leaves behind.
-        if (mode == OpenMode::OpenExisting)
-            return fail(Kind::NotALog, "The file " + name + " is not a Velkaro test log");
-        break;
-    case FileShape::Missing: {
-        if (mode == OpenMode::OpenExisting)
-            return fail(Kind::NotFound, "The test log " + name + " does not exist");
-        std::error_code error;
-        if (mode == OpenMode::OpenOrCreate && path.has_parent_path())
-            fs::create_directories(path.parent_path(), error);
-        const int created = error ? error.value() : CreateExclusively(path);
-        if (created == ENOSPC)
-            return fail(Kind::DiskFull, "Cannot write the test log " + name + ". The disk is full");
-        if (IsReadOnlyErrno(created))
-            return fail(Kind::ReadOnlyFolder, "Cannot write the test log " + name + ". The folder is write-protected");
-        if (created == EEXIST)  // made by another program just now: open it as it is
-            return Open(requested, mode == OpenMode::CreateNew ? mode : OpenMode::OpenExisting, options);
-        if (created != 0)
-            return fail(Kind::Io, "Cannot create the test log " + name);
-        createdHere = true;
-        break;
+    const Prepared prepared = PrepareFile(path, mode);
+    if (prepared.failure) {
+        outcome.failure = prepared.failure;
+        return outcome;
     }
+    if (prepared.raced)  // made by another program just now: open it as it is
+        return Open(path, mode == OpenMode::CreateNew ? mode : OpenMode::OpenExisting, options);
+    Opened opened = Opener(path, options, prepared).open();
+    if (opened.failure) {
+        outcome.failure = opened.failure;
+        return outcome;
     }
-
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    const auto failed = [&](const SqlError& error) {
-        LogFailure failure = FailureFor(path, error.code, error.systemErrno);
-        if (failure.kind == Kind::ReadOnly)
-            failure = {Kind::ReadOnlyFolder, "Cannot write the test log " + name + ". The folder is write-protected"};
-        if (failure.kind == Kind::Damaged && shape != FileShape::Database)
-            failure = {Kind::NotALog, "The file " + name + " is not a Velkaro test log"};
-        impl.reset();
-        if (createdHere)
-            RemoveCreated(path);
-        outcome.failure = failure;
-        return std::move(outcome);
-    };
-
-    // A log of ours in a folder where nothing may be written (a CD, a
-    // write-protected share) can still be read.
-    const auto readOnlyFallback = [&](const SqlError& error) -> std::optional<OpenOutcome> {
-        const LogFailure failure = FailureFor(path, error.code, error.systemErrno);
-        if (shape != FileShape::Database || (failure.kind != Kind::ReadOnlyFolder && failure.kind != Kind::ReadOnly))
-            return std::nullopt;
-        const auto readable = [&](Access access) {
-            sqlite3_close_v2(impl->db);
-            impl->db = nullptr;
-            Connection reader = Connect(path, access, options);
-            if (!reader.db)
-                return false;
-            impl->db = reader.db;
-            try {
-                Execute(impl->db, "PRAGMA query_only = 1");
-                if (PragmaValue(impl->db, "PRAGMA application_id") != schema::kApplicationId)
-                    return false;
-                CheckTables(impl->db);
-            } catch (const SqlError&) {
-                return false;
-            }
-            return true;
-        };
-        // Immutable would not see what a write-ahead log beside it holds.
-        std::error_code sizeError;
-        const bool walBeside = fs::file_size(fs::path(path).concat("-wal"), sizeError) > 0 && !sizeError;
-        if (!readable(Access::ReadOnly) && (FolderWritable(path) || walBeside || !readable(Access::Immutable)))
-            return std::nullopt;
-        impl->readOnly = true;
-        OpenOutcome readOnly;
-        readOnly.notice = "The test log " + name + " is write-protected. It is opened read-only";
-        readOnly.log.reset(new TestLog(std::move(impl)));
-        return readOnly;
-    };
-
-    Connection connection = Connect(path, Access::ReadWrite, options);
-    if (!connection.db)
-        return failed({connection.code, connection.systemErrno});
-    impl->db = connection.db;
-    try {
-        if (shape == FileShape::Database) {
-            const std::int64_t applicationId = PragmaValue(impl->db, "PRAGMA application_id");
-            if (applicationId != schema::kApplicationId) {
-                impl.reset();
-                return fail(Kind::NotALog, "The file " + name + " is not a Velkaro test log");
-            }
-            const std::int64_t version = PragmaValue(impl->db, "PRAGMA user_version");
-            if (version < 1) {
-                impl.reset();
-                return fail(Kind::Damaged, "The test log " + name + " is damaged or incomplete");
-            }
-            if (version > schema::kVersion) {
-                // Its tables may have changed in ways this version cannot
-                // know; reading is all it may do.
-                sqlite3_close_v2(impl->db);
-                impl->db = nullptr;
-                Connection reader = Connect(path, Access::ReadOnly, options);
-                if (!reader.db)
-                    return failed({reader.code, reader.systemErrno});
-                impl->db = reader.db;
-                impl->readOnly = true;
-                Execute(impl->db, "PRAGMA query_only = 1");
-                outcome.notice =
-                    "The test log " + name + " was written by a newer version of Velkaro. It is opened read-only";
-            }
-        }
-        if (!impl->readOnly) {
-            Execute(impl->db, "PRAGMA foreign_keys = ON");
-            if (PragmaValue(impl->db, "PRAGMA user_version") < schema::kVersion)
-                Migrate(impl->db);
-            // The commit that returns is on the disk: a power cut after it
-            // loses nothing, not only a killed program.
-            Execute(impl->db, "PRAGMA synchronous = FULL");
-            Statement journal(impl->db, "PRAGMA journal_mode = WAL");
-            journal.step();
-        }
-        CheckTables(impl->db);
-    } catch (const SqlError& error) {
-        if (std::optional<OpenOutcome> readOnly = readOnlyFallback(error))
-            return std::move(*readOnly);
-        return failed(error);
-    }
+    impl->db = opened.db.release();
+    impl->readOnly = opened.readOnly;
+    outcome.notice = opened.notice;
     outcome.log.reset(new TestLog(std::move(impl)));
     return outcome;
 }
@@ -945,6 +1088,7 @@ Status TestLog::updateSetup(const BoatSetup& setup)
             }
             if (gearChanged)
                 m_impl->rederive("r.setup_id = ?1", setup.id);
+            m_impl->markAllOf("setup_id", setup.id);  // the WOT range may have changed
         });
     });
 }
@@ -971,6 +1115,8 @@ Status TestLog::deleteSetupWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
+            Statement summary(m_impl->db, "DELETE FROM run_summary WHERE setup_id = ?1");
+            summary.bind(1, id).run();
             Statement runs(m_impl->db, "DELETE FROM run WHERE setup_id = ?1");
             runs.bind(1, id).run();
             Statement remove(m_impl->db, "DELETE FROM setup WHERE id = ?1");
@@ -1063,8 +1209,10 @@ Status TestLog::updatePropeller(const Propeller& propeller)
                     throw Invalid("A propeller labelled " + Quoted(propeller.label) + " already exists");
                 throw;
             }
-            if (changed)
+            if (changed) {
                 m_impl->rederive("r.propeller_id = ?1", propeller.id);
+                m_impl->markAllOf("propeller_id", propeller.id);
+            }
         });
     });
 }
@@ -1091,6 +1239,8 @@ Status TestLog::deletePropellerWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
+            Statement summary(m_impl->db, "DELETE FROM run_summary WHERE propeller_id = ?1");
+            summary.bind(1, id).run();
             Statement runs(m_impl->db, "DELETE FROM run WHERE propeller_id = ?1");
             runs.bind(1, id).run();
             Statement remove(m_impl->db, "DELETE FROM propeller WHERE id = ?1");
@@ -1158,6 +1308,8 @@ Status TestLog::updateRun(RowId id, const RunInput& input)
         m_impl->write([&] {
             const RunInput run = CheckedRun(input);
             const RunDerived derived = Impl::Derived(run, m_impl->context(run.setupId, run.propellerId));
+            m_impl->markRun(id);
+            m_impl->stale.emplace(run.setupId, run.propellerId);
             Statement update(m_impl->db,
                              "UPDATE run SET date_time = ?2, setup_id = ?3, propeller_id = ?4, engine_rpm = ?5, "
                              "speed_one_way = ?6, speed_other_way = ?7, unit = ?8, note = ?9, two_way_speed = ?10, "
@@ -1186,6 +1338,7 @@ Status TestLog::deleteRun(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
+            m_impl->markRun(id);
             Statement remove(m_impl->db, "DELETE FROM run WHERE id = ?1");
             remove.bind(1, id).run();
             if (sqlite3_changes(m_impl->db) == 0)
@@ -1249,63 +1402,78 @@ Outcome<std::vector<TestRun>> TestLog::runs(RowId setupId, std::int64_t offset, 
 // ---------------------------------------------------------------------------
 // Comparison and chart
 
+namespace {
+
+double ComparisonKey(const PropellerComparison& row, ComparisonColumn column)
+{
+    switch (column) {
+    case ComparisonColumn::Label:
+        return 0;
+    case ComparisonColumn::Runs:
+        return static_cast<double>(row.runs);
+    case ComparisonColumn::BestSpeed:
+        return row.bestSpeed;
+    case ComparisonColumn::AverageSpeed:
+        return row.averageSpeed;
+    case ComparisonColumn::AverageRpm:
+        return row.averageRpm;
+    case ComparisonColumn::AverageSlip:
+        return row.averageSlip;
+    case ComparisonColumn::InWotRange:
+        return row.inWotRange ? (*row.inWotRange ? 2 : 1) : 0;
+    }
+    return 0;
+}
+
+// By the column, then by label (the label column itself in the order asked
+// for), then by id, so that equal rows keep one order.
+void SortComparison(std::vector<PropellerComparison>& table, ComparisonColumn column, bool descending)
+{
+    std::sort(table.begin(), table.end(), [&](const PropellerComparison& a, const PropellerComparison& b) {
+        const double ka = ComparisonKey(a, column);
+        const double kb = ComparisonKey(b, column);
+        if (ka != kb)
+            return descending ? ka > kb : ka < kb;
+        if (a.label != b.label)
+            return (column == ComparisonColumn::Label && descending) ? a.label > b.label : a.label < b.label;
+        return a.propellerId < b.propellerId;
+    });
+}
+
+PropellerComparison ComparisonFrom(const Statement& rows, SpeedUnit unit)
+{
+    PropellerComparison row;
+    row.propellerId = rows.integer(0);
+    row.label = rows.text(1);
+    row.runs = rows.integer(2);
+    row.bestSpeed = SpeedFromKmh(rows.real(3), unit);
+    row.averageSpeed = SpeedFromKmh(rows.real(4), unit);
+    row.averageRpm = Store(RoundToInteger(rows.real(5)));
+    row.averageSlip = RoundTo2Decimals(rows.real(6));
+    const std::optional<double> from = rows.optionalReal(7);
+    const std::optional<double> to = rows.optionalReal(8);
+    if (from || to)
+        row.inWotRange = !(from && row.averageRpm < *from) && !(to && row.averageRpm > *to);
+    row.runsOutsideWot = rows.integer(9);
+    return row;
+}
+
+}  // namespace
+
 Outcome<std::vector<PropellerComparison>> TestLog::compare(RowId setupId, SpeedUnit unit, ComparisonColumn column,
                                                            bool descending) const
 {
     return m_impl->guarded([&] {
         Statement rows(m_impl->db,
-                       "SELECT p.id, p.label, count(*), max(r.two_way_kmh), avg(r.two_way_kmh), avg(r.engine_rpm), "
-                       "avg(r.slip_percent), s.wot_from, s.wot_to, "
-                       "sum((s.wot_from IS NOT NULL AND r.engine_rpm < s.wot_from) OR "
-                       "(s.wot_to IS NOT NULL AND r.engine_rpm > s.wot_to)) "
-                       "FROM run r JOIN propeller p ON p.id = r.propeller_id JOIN setup s ON s.id = r.setup_id "
-                       "WHERE r.setup_id = ?1 GROUP BY p.id");
+                       "SELECT p.id, p.label, x.runs, x.best_two_way_kmh, x.sum_two_way_kmh / x.runs, "
+                       "x.sum_engine_rpm / x.runs, x.sum_slip_percent / x.runs, s.wot_from, s.wot_to, "
+                       "x.runs_outside_wot FROM run_summary x JOIN propeller p ON p.id = x.propeller_id "
+                       "JOIN setup s ON s.id = x.setup_id WHERE x.setup_id = ?1");
         rows.bind(1, setupId);
         std::vector<PropellerComparison> table;
-        while (rows.step()) {
-            PropellerComparison row;
-            row.propellerId = rows.integer(0);
-            row.label = rows.text(1);
-            row.runs = rows.integer(2);
-            row.bestSpeed = SpeedFromKmh(rows.real(3), unit);
-            row.averageSpeed = SpeedFromKmh(rows.real(4), unit);
-            row.averageRpm = Store(RoundToInteger(rows.real(5)));
-            row.averageSlip = RoundTo2Decimals(rows.real(6));
-            const std::optional<double> from = rows.optionalReal(7);
-            const std::optional<double> to = rows.optionalReal(8);
-            if (from || to)
-                row.inWotRange = !(from && row.averageRpm < *from) && !(to && row.averageRpm > *to);
-            row.runsOutsideWot = rows.integer(9);
-            table.push_back(std::move(row));
-        }
-        const auto key = [column](const PropellerComparison& row) -> double {
-            switch (column) {
-            case ComparisonColumn::Label:
-                return 0;
-            case ComparisonColumn::Runs:
-                return static_cast<double>(row.runs);
-            case ComparisonColumn::BestSpeed:
-                return row.bestSpeed;
-            case ComparisonColumn::AverageSpeed:
-                return row.averageSpeed;
-            case ComparisonColumn::AverageRpm:
-                return row.averageRpm;
-            case ComparisonColumn::AverageSlip:
-                return row.averageSlip;
-            case ComparisonColumn::InWotRange:
-                return row.inWotRange ? (*row.inWotRange ? 2 : 1) : 0;
-            }
-            return 0;
-        };
-        std::sort(table.begin(), table.end(), [&](const PropellerComparison& a, const PropellerComparison& b) {
-            const double ka = key(a);
-            const double kb = key(b);
-            if (ka != kb)
-                return descending ? ka > kb : ka < kb;
-            if (a.label != b.label)
-                return (column == ComparisonColumn::Label && descending) ? a.label > b.label : a.label < b.label;
-            return a.propellerId < b.propellerId;
-        });
+        while (rows.step())
+            table.push_back(ComparisonFrom(rows, unit));
+        SortComparison(table, column, descending);
         return table;
     });
 }
@@ -1316,7 +1484,8 @@ Outcome<std::vector<ChartPoint>> TestLog::chartPoints(RowId setupId, SpeedUnit u
     return m_impl->guarded([&] {
         Statement rows(m_impl->db,
                        "SELECT id, propeller_id, engine_rpm, two_way_kmh, slip_percent FROM run "
-                       "WHERE setup_id = ?1 ORDER BY propeller_id, engine_rpm, id LIMIT ?2 OFFSET ?3");
+                       "WHERE setup_id = ?1 ORDER BY propeller_id, engine_rpm, two_way_kmh, slip_percent, id "
+                       "LIMIT ?2 OFFSET ?3");
         rows.bind(1, setupId).bind(2, std::max<std::int64_t>(limit, 0)).bind(3, std::max<std::int64_t>(offset, 0));
         std::vector<ChartPoint> points;
         while (rows.step())
@@ -1399,125 +1568,142 @@ Outcome<std::string> TestLog::exportCsv(std::optional<RowId> setupId, char decim
     });
 }
 
+namespace {
+
+// The header says which columns follow (the derived ones may be left out);
+// 0 when the first line is not the header.
+std::size_t HeaderColumns(const csv::Parsed& parsed)
+{
+    if (parsed.records.empty() || parsed.records.front().line != 1)
+        return 0;
+    const std::vector<std::string>& header = parsed.records.front().fields;
+    for (const std::size_t count : {kCsvColumns.size(), kCsvReadColumns})
+        if (header.size() == count && std::equal(header.begin(), header.end(), kCsvColumns.begin()))
+            return count;
+    return 0;
+}
+
+std::map<std::string, RowId> IdsByName(sqlite3* db, const char* sql)
+{
+    std::map<std::string, RowId> ids;
+    Statement rows(db, sql);
+    while (rows.step())
+        ids.emplace(rows.text(0), rows.integer(1));
+    return ids;
+}
+
+// One CSV line as a run, or every reason it is not one, joined in one entry.
+class RecordReader {
+public:
+    RecordReader(std::size_t columns, char decimalSeparator, sqlite3* db)
+        : m_columns(columns), m_decimal(decimalSeparator), m_setups(IdsByName(db, "SELECT name, id FROM setup")),
+          m_propellers(IdsByName(db, "SELECT label, id FROM propeller"))
+    {
+    }
+
+    std::optional<RunInput> read(const csv::Record& record, std::string& reasons) const
+    {
+        const auto& f = record.fields;
+        if (f.size() != m_columns) {
+            reasons =
+                "the line has " + std::to_string(f.size()) + " fields; " + std::to_string(m_columns) + " expected";
+            return std::nullopt;
+        }
+        if (!std::all_of(f.begin(), f.end(), [](const std::string& field) { return csv::IsUtf8(field); })) {
+            reasons = "the line is not UTF-8 text";
+            return std::nullopt;
+        }
+        const auto reject = [&](const std::string& reason) { reasons += (reasons.empty() ? "" : "; ") + reason; };
+        const auto number = [&](const std::string& field, const char* what) -> std::optional<double> {
+            const std::optional<double> value = ReadNumber(field, m_decimal);
+            if (!value)
+                reject(std::string("the ") + what + " " + Quoted(field) + " is not a number");
+            return value;
+        };
+        const auto setup = m_setups.find(f[1]);
+        const auto propeller = m_propellers.find(f[2]);
+        if (setup == m_setups.end())
+            reject("no setup named " + Quoted(f[1]));
+        if (propeller == m_propellers.end())
+            reject("no propeller labelled " + Quoted(f[2]));
+        const std::optional<double> rpm = number(f[3], "RPM");
+        const std::optional<double> oneWay = number(f[4], "speed one way");
+        const std::optional<double> otherWay = f[5].empty() ? std::nullopt : number(f[5], "speed other way");
+        const std::optional<SpeedUnit> unit = SpeedUnitFromName(f[6]);
+        if (!unit)
+            reject("the unit " + Quoted(f[6]) + " is not km/h, mph or knots");
+        if (!reasons.empty())
+            return std::nullopt;
+        return RunInput{f[0], setup->second, propeller->second, *rpm, *oneWay, otherWay, *unit, f[7]};
+    }
+
+private:
+    std::size_t m_columns;
+    char m_decimal;
+    std::map<std::string, RowId> m_setups;
+    std::map<std::string, RowId> m_propellers;
+};
+
+// A reason as it follows a line number: "the RPM must be a number above 0".
+std::string AsReason(std::string message)
+{
+    if (!message.empty())
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return message;
+}
+
+// Adds the run of every line after the header through `insert`; a line
+// that is not a run, or that the log refuses, goes to `rejected`.
+std::int64_t AddRecords(const csv::Parsed& parsed, const RecordReader& reader,
+                        const std::function<void(const RunInput&)>& insert, std::vector<RejectedLine>& rejected)
+{
+    std::int64_t added = 0;
+    for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+        const csv::Record& record = parsed.records[r];
+        std::string reasons;
+        const std::optional<RunInput> run = reader.read(record, reasons);
+        if (!run) {
+            rejected.push_back({record.line, reasons});
+            continue;
+        }
+        try {
+            insert(*run);
+            ++added;
+        } catch (const LogFailure& failure) {
+            if (failure.kind != Kind::Invalid)
+                throw;
+            rejected.push_back({record.line, AsReason(failure.message)});
+        } catch (const ArithmeticError& error) {
+            rejected.push_back({record.line, std::string("the run cannot be worked out: ") + error.what()});
+        }
+    }
+    return added;
+}
+
+}  // namespace
+
 ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator)
 {
     ImportOutcome outcome;
     const char separator = CsvFieldSeparator(decimalSeparator);
-    Outcome<bool> written;
+    Outcome<std::int64_t> written;
     try {
         written = m_impl->guarded([&] {
             return m_impl->write([&] {
                 csv::Parsed parsed = csv::Parse(text, separator);
-                std::vector<RejectedLine> rejected;
-                for (csv::Problem& problem : parsed.problems)
-                    rejected.push_back({problem.line, std::move(problem.reason)});
-
-                // The header says which columns follow; the derived ones may be left out.
-                std::size_t columns = 0;
-                const bool headerFirst = !parsed.records.empty() && parsed.records.front().line == 1;
-                if (headerFirst) {
-                    const std::vector<std::string>& header = parsed.records.front().fields;
-                    for (const std::size_t count : {kCsvColumns.size(), kCsvReadColumns})
-                        if (header.size() == count && std::equal(header.begin(), header.end(), kCsvColumns.begin()))
-                            columns = count;
-                }
+                const std::size_t columns = HeaderColumns(parsed);
                 if (columns == 0) {
-                    // Without a header nothing can be read safely.
+                    // Without the header nothing can be read safely.
                     outcome.rejected = {
                         {1, "the first line must be the header " + Quoted(CsvHeader(separator, kCsvReadColumns))}};
                     throw ImportRefused{};
                 }
-
-                std::map<std::string, RowId> setupIds;
-                {
-                    Statement rows(m_impl->db, "SELECT name, id FROM setup");
-                    while (rows.step())
-                        setupIds.emplace(rows.text(0), rows.integer(1));
-                }
-                std::map<std::string, RowId> propellerIds;
-                {
-                    Statement rows(m_impl->db, "SELECT label, id FROM propeller");
-                    while (rows.step())
-                        propellerIds.emplace(rows.text(0), rows.integer(1));
-                }
-
-                std::vector<std::pair<std::int64_t, RunInput>> runs;
-                for (std::size_t r = 1; r < parsed.records.size(); ++r) {
-                    const csv::Record& record = parsed.records[r];
-                    const auto reject = [&](std::string reason) {
-                        rejected.push_back({record.line, std::move(reason)});
-                    };
-                    if (record.fields.size() != columns) {
-                        reject("the line has " + std::to_string(record.fields.size()) + " fields; " +
-                               std::to_string(columns) + " expected");
-                        continue;
-                    }
-                    const bool utf8 = std::all_of(record.fields.begin(),
-                                                  record.fields.end(),
-                                                  [](const std::string& field) { return csv::IsUtf8(field); });
-                    if (!utf8) {
-                        reject("the line is not UTF-8 text");
-                        continue;
-                    }
-                    const auto& f = record.fields;
-                    RunInput run;
-                    run.dateTime = f[0];
-                    const auto setup = setupIds.find(f[1]);
-                    const auto propeller = propellerIds.find(f[2]);
-                    const auto number = [&](const std::string& field, const char* what) -> std::optional<double> {
-                        const std::optional<double> value = ReadNumber(field, decimalSeparator);
-                        if (!value)
-                            reject(std::string("the ") + what + " " + Quoted(field) + " is not a number");
-                        return value;
-                    };
-                    const std::size_t before = rejected.size();
-                    if (setup == setupIds.end())
-                        reject("no setup named " + Quoted(f[1]));
-                    if (propeller == propellerIds.end())
-                        reject("no propeller labelled " + Quoted(f[2]));
-                    const std::optional<double> rpm = number(f[3], "RPM");
-                    const std::optional<double> oneWay = number(f[4], "speed one way");
-                    std::optional<double> otherWay;
-                    if (!f[5].empty())
-                        otherWay = number(f[5], "speed other way");
-                    const std::optional<SpeedUnit> unit = SpeedUnitFromName(f[6]);
-                    if (!unit)
-                        reject("the unit " + Quoted(f[6]) + " is not km/h, mph or knots");
-                    if (rejected.size() != before) {
-                        // One line, one entry: its reasons joined.
-                        std::string reasons;
-                        for (std::size_t i = before; i < rejected.size(); ++i)
-                            reasons += (i > before ? "; " : "") + rejected[i].reason;
-                        rejected.resize(before);
-                        reject(reasons);
-                        continue;
-                    }
-                    run.setupId = setup->second;
-                    run.propellerId = propeller->second;
-                    run.engineRpm = *rpm;
-                    run.speedOneWay = *oneWay;
-                    run.speedOtherWay = otherWay;
-                    run.unit = *unit;
-                    run.note = f[7];
-                    runs.emplace_back(record.line, std::move(run));
-                }
-
-                std::int64_t added = 0;
-                for (const auto& [line, run] : runs) {
-                    try {
-                        m_impl->insertRun(run);
-                        ++added;
-                    } catch (const LogFailure& failure) {
-                        if (failure.kind != Kind::Invalid)
-                            throw;
-                        std::string reason = failure.message;
-                        if (!reason.empty())
-                            reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-                        rejected.push_back({line, reason});
-                    } catch (const ArithmeticError& error) {
-                        rejected.push_back({line, std::string("the run cannot be worked out: ") + error.what()});
-                    }
-                }
+                std::vector<RejectedLine> rejected;
+                for (csv::Problem& problem : parsed.problems)
+                    rejected.push_back({problem.line, std::move(problem.reason)});
+                const RecordReader reader(columns, decimalSeparator, m_impl->db);
+                const std::int64_t added = AddRecords(
+                    parsed, reader, [&](const RunInput& run) { m_impl->insertRun(run); }, rejected);
                 if (!rejected.empty()) {
                     std::stable_sort(rejected.begin(),
                                      rejected.end(),
@@ -1525,15 +1711,14 @@ ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator)
                     outcome.rejected = std::move(rejected);
                     throw ImportRefused{};  // rolls the transaction back
                 }
-                outcome.added = added;
-                return true;
+                return added;
             });
         });
     } catch (const ImportRefused&) {
         return outcome;
     }
-    if (written.failure)
-        outcome.failure = written.failure;
+    outcome.added = written.value.value_or(0);
+    outcome.failure = written.failure;
     return outcome;
 }
 

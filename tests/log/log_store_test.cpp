@@ -86,12 +86,25 @@ CREATE TABLE run (
     slip_percent REAL NOT NULL
 );
 CREATE INDEX run_by_setup_date ON run (setup_id, date_time, id);
-CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, engine_rpm);
+CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, engine_rpm, two_way_kmh, slip_percent);
 CREATE INDEX run_by_propeller ON run (propeller_id);
+CREATE TABLE run_summary (
+    setup_id INTEGER NOT NULL REFERENCES setup (id),
+    propeller_id INTEGER NOT NULL REFERENCES propeller (id),
+    runs INTEGER NOT NULL CHECK (runs > 0),
+    best_two_way_kmh REAL NOT NULL,
+    sum_two_way_kmh REAL NOT NULL,
+    sum_engine_rpm REAL NOT NULL,
+    sum_slip_percent REAL NOT NULL,
+    runs_outside_wot INTEGER NOT NULL,
+    PRIMARY KEY (setup_id, propeller_id)
+) WITHOUT ROWID;
+CREATE INDEX run_summary_by_propeller ON run_summary (propeller_id);
 PRAGMA application_id = 1447840591;
 INSERT INTO setup VALUES (1, 'Ski boat', 'Mercury 150', 1.87, 5000, 5800, '');
 INSERT INTO propeller VALUES (1, 'A', 'Solas', 'Amita 3', 14.25, 21, 3, 0, '');
 INSERT INTO run VALUES (1, '2026-06-14T10:32', 1, 1, 5500, 78, 82, 0, 'light', 80, 80, 94.12941176470588, 15.01);
+INSERT INTO run_summary VALUES (1, 1, 1, 80, 80, 5500, 15.01, 0);
 )sql";
 
 struct VersionCase {
@@ -133,6 +146,8 @@ TEST_P(VersionTable, OpensWhatItCanAndLeavesTheRestAlone)
     EXPECT_EQ(run.value->input.dateTime, "2026-06-14T10:32");
     EXPECT_EQ(WriteNumber(run.value->derived.slipPercent, ','), "15,01");
     EXPECT_EQ(log.setups().value->front().name, "Ski boat");
+    EXPECT_EQ(log.runCount(1).value, 1);
+    EXPECT_EQ(WriteNumber(log.compare(1, SpeedUnit::Kmh).value->at(0).averageSlip, ','), "15,01");
 
     const Outcome<RowId> added = log.addPropeller({.label = "B", .pitch = 19});
     if (c.readOnly) {
@@ -515,6 +530,19 @@ TEST(Pages, TogetherAreAllRunsInOrder)
     EXPECT_EQ(log.runs(season.ids.setup, 12, 5).value->size(), 0u);
 }
 
+// "80.0" as SQLite writes a whole REAL -> "80", as the program writes it.
+std::string Normalised(std::string text)
+{
+    for (std::string::size_type at = text.find(".0"); at != std::string::npos; at = text.find(".0", at)) {
+        const std::string::size_type end = at + 2;
+        if (end == text.size() || text[end] == ':' || text[end] == ' ')
+            text.erase(at, 2);
+        else
+            ++at;
+    }
+    return text;
+}
+
 std::vector<std::string> Labels(const std::vector<PropellerComparison>& table)
 {
     std::vector<std::string> labels;
@@ -558,6 +586,85 @@ TEST(Comparison, SumsUpEachPropeller)
     const auto mph = season.log->compare(season.ids.setup, SpeedUnit::Mph);
     EXPECT_EQ(WriteNumber(mph.value->at(0).averageSpeed, ','), "49,72");
     EXPECT_EQ(WriteNumber(mph.value->at(0).bestSpeed, ','), "50,96");
+}
+
+// The comparison comes from sums kept per setup and propeller; after every
+// kind of change they must be what the runs themselves sum up to.
+TEST(Comparison, StaysTheSumOfTheRunsThroughEveryChange)
+{
+    Season season;
+    TestLog& log = *season.log;
+    const ExampleIds ids = season.ids;
+    const fs::path path = log.path();
+    struct Step {
+        const char* name;
+        std::function<bool()> action;
+    };
+    RowId extra = 0;
+    const Step steps[] = {
+        {"add",
+         [&] {
+             extra = *log.addRun({"2026-06-15", ids.setup, ids.a, 6100, 90, 70}).value;
+             return true;
+         }},
+        {"move_run_to_other_propeller",
+         [&] {
+             return !log.updateRun(extra, {"2026-06-15", ids.setup, ids.b, 6100, 90, 70});
+         }},
+        {"narrow_wot",
+         [&] {
+             BoatSetup setup = *log.setup(ids.setup).value;
+             setup.wotFrom = 5300;
+             return !log.updateSetup(setup);
+         }},
+        {"change_gear",
+         [&] {
+             BoatSetup setup = *log.setup(ids.setup).value;
+             setup.gearRatio = 2;
+             return !log.updateSetup(setup);
+         }},
+        {"change_pitch",
+         [&] {
+             Propeller propeller = *log.propeller(ids.c).value;
+             propeller.pitch = 23;
+             return !log.updatePropeller(propeller);
+         }},
+        {"delete_run", [&] { return !log.deleteRun(extra); }},
+        {"import",
+         [&] {
+             return log.importCsv("Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note\n"
+                                  "2026-06-16,Ski boat,C,5000,70,,mph,\n",
+                                  '.')
+                        .added == 1;
+         }},
+        {"delete_propeller_with_runs", [&] { return !log.deletePropellerWithRuns(ids.b); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.action());
+        RawConnection raw(path);
+        const std::string expected =
+            raw.text("SELECT group_concat(line, ' | ') FROM (SELECT p.label || ':' || count(*) || ':' || "
+                     "round(avg(r.two_way_kmh), 2) || ':' || round(avg(r.slip_percent), 2) || ':' || "
+                     "sum((s.wot_from IS NOT NULL AND r.engine_rpm < s.wot_from) OR "
+                     "(s.wot_to IS NOT NULL AND r.engine_rpm > s.wot_to)) AS line "
+                     "FROM run r JOIN propeller p ON p.id = r.propeller_id JOIN setup s ON s.id = r.setup_id "
+                     "GROUP BY p.label ORDER BY p.label)");
+        const auto table = log.compare(ids.setup, SpeedUnit::Kmh);
+        ASSERT_TRUE(table);
+        std::string shown;
+        for (const PropellerComparison& row : *table.value) {
+            if (!shown.empty())
+                shown += " | ";
+            shown += row.label + ":" + std::to_string(row.runs) + ":" + WriteNumber(row.averageSpeed, '.') + ":" +
+                     WriteNumber(row.averageSlip, '.') + ":" + std::to_string(row.runsOutsideWot);
+        }
+        EXPECT_EQ(shown, Normalised(expected));
+        std::int64_t total = 0;
+        for (const PropellerComparison& row : *table.value)
+            total += row.runs;
+        EXPECT_EQ(log.runCount(ids.setup).value, total);
+    }
 }
 
 struct SortCase {

@@ -268,14 +268,19 @@ public:
     Outcome<TestRun> run(RowId id) const;
 
     // The runs of one setup, a page at a time: `limit` rows from `offset`, in
-    // `order` (ties by date and time, then id), so a table fetches the rows
-    // it scrolls to.
+    // `order` (ties by date and time, then id, in the same direction), so a
+    // table fetches the rows it scrolls to. A range-for over a call's result
+    // must keep the Outcome alive first:
+    //   const auto page = log.runs(setupId, 0, 50);
+    //   for (const TestRun& run : *page.value) ...   // not *log.runs(...).value
     Outcome<std::int64_t> runCount(RowId setupId) const;
     Outcome<std::vector<TestRun>> runs(RowId setupId, std::int64_t offset, std::int64_t limit,
                                        RunOrder order = RunOrder::DateTime, bool descending = false) const;
 
     // One row per propeller with runs in the setup, sorted by `column`
-    // (ties by label). Speeds in `unit`.
+    // (ties by label). Speeds in `unit`. InWotRange sorts up as: setup
+    // without a range, average RPM outside, inside. Read from sums kept per
+    // setup and propeller, so it costs the same on a log of any length.
     Outcome<std::vector<PropellerComparison>> compare(RowId setupId, SpeedUnit unit,
                                                       ComparisonColumn column = ComparisonColumn::Label,
                                                       bool descending = false) const;

@@ -1,0 +1,74 @@
+#include "log_fill.h"
+
+#include <random>
+#include <string>
+
+namespace velkaro::testlog {
+
+std::optional<FilledLog> FillLog(TestLog& log, std::int64_t runs, int propellers, std::uint32_t seed)
+{
+    FilledLog filled;
+    const Outcome<RowId> setup = log.addSetup({.name = "Bench boat " + std::to_string(seed),
+                                               .engine = "Mercury 150",
+                                               .gearRatio = 1.87,
+                                               .wotFrom = 5000,
+                                               .wotTo = 5800,
+                                               .notes = ""});
+    if (!setup)
+        return std::nullopt;
+    filled.setupId = *setup.value;
+    std::mt19937 random(seed);
+    for (int p = 0; p < propellers; ++p) {
+        const Outcome<RowId> id = log.addPropeller({.label = "P" + std::to_string(seed) + "-" + std::to_string(p + 1),
+                                                    .maker = "Maker",
+                                                    .model = "Model " + std::to_string(p % 7),
+                                                    .diameter = 14,
+                                                    .pitch = 17.0 + p % 8,
+                                                    .blades = 3 + p % 2,
+                                                    .cupped = p % 3 == 0,
+                                                    .notes = ""});
+        if (!id)
+            return std::nullopt;
+        filled.propellerIds.push_back(*id.value);
+    }
+    if (filled.propellerIds.empty())
+        return filled;
+
+    std::uniform_int_distribution<int> rpm(4800, 6000);
+    std::uniform_int_distribution<int> hundredths(-300, 300);
+    std::uniform_int_distribution<int> day(1, 28);
+    std::uniform_int_distribution<int> minute(0, 59);
+    constexpr std::int64_t kPerTransaction = 10000;
+    std::vector<RunInput> batch;
+    for (std::int64_t i = 0; i < runs; ++i) {
+        const RowId propeller = filled.propellerIds[static_cast<std::size_t>(i) % filled.propellerIds.size()];
+        const double engineRpm = rpm(random);
+        // About 12 % slip at this RPM and a pitch near 21, each way a little off.
+        const double speed = engineRpm / 1.87 * 21 * 2.54 * 60 / 100000 * 0.88;
+        char date[32];
+        const int month = 5 + static_cast<int>(i % 5);
+        std::snprintf(date,
+                      sizeof date,
+                      "2026-%02d-%02dT%02d:%02d",
+                      month,
+                      day(random),
+                      8 + static_cast<int>(i % 10),
+                      minute(random));
+        batch.push_back({date,
+                         filled.setupId,
+                         propeller,
+                         engineRpm,
+                         speed + hundredths(random) / 100.0,
+                         speed + hundredths(random) / 100.0,
+                         SpeedUnit::Kmh,
+                         i % 3 ? "" : "light load, trim 2"});
+        if (static_cast<std::int64_t>(batch.size()) == kPerTransaction || i + 1 == runs) {
+            if (!log.addRuns(batch))
+                return std::nullopt;
+            batch.clear();
+        }
+    }
+    return filled;
+}
+
+}  // namespace velkaro::testlog

@@ -1,0 +1,28 @@
+#pragma once
+
+// Fills a test log with made-up but plausible runs, for benchmarks and
+// screenshots: one setup, `propellers` propellers, `runs` two-way runs
+// spread over them and over a season's days.
+//
+//   auto log = velkaro::testlog::TestLog::Open(path, OpenMode::CreateNew).log;
+//   const auto filled = velkaro::testlog::FillLog(*log, 100000, 50);
+//   // filled->setupId, filled->propellerIds
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "velkaro/log/test_log.h"
+
+namespace velkaro::testlog {
+
+struct FilledLog {
+    RowId setupId = 0;
+    std::vector<RowId> propellerIds{};
+};
+
+// The same arguments give the same runs. Writes in transactions of 10,000
+// runs; nullopt (and the log as far as it got) when a write fails.
+std::optional<FilledLog> FillLog(TestLog& log, std::int64_t runs, int propellers, std::uint32_t seed = 1);
+
+}  // namespace velkaro::testlog

@@ -523,6 +523,59 @@ private slots:
                  qPrintable(answerer.boxes()[0].details));
     }
 
+    // "Open log…" on a file that is no log: the store's message, and the
+    // log open so far stays open and unchanged; "New log…" makes a new one.
+    void otherLogs_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("createNew");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log";
+        QTest::newRow("truncated log") << QByteArray("SQLite format 3\0", 16).append(QByteArray(84, '\1')) << false
+                                       << "is damaged or incomplete";
+        QTest::newRow("new log") << QByteArray() << true << "";
+    }
+    void otherLogs()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, createNew);
+        QFETCH(QString, message);
+        const QString other = m_dataHome->filePath(QStringLiteral("boat two.velkarolog"));
+        if (!createNew) {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        answerer.onFileDialog([other](QFileDialog* d) {
+            d->selectFile(other);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        QString shownPath;
+        QStringList setups;
+        QVERIFY(openLog([&] {
+            addSetup(QStringLiteral("Ski boat"), QStringLiteral("2"), QString(), QString());
+            press(createNew ? "NewLogButton" : "OpenLogButton");
+            shownPath = in<QLabel>(testLog(), "LogPathLabel")->text();
+            for (int i = 0; i < in<QComboBox>(testLog(), "SetupBox")->count(); ++i)
+                setups << in<QComboBox>(testLog(), "SetupBox")->itemText(i);
+        }));
+        if (createNew) {
+            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+            QCOMPARE(shownPath, QDir::toNativeSeparators(other));
+            QCOMPARE(setups, QStringList());
+            return;
+        }
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QVERIFY2(answerer.boxes()[0].text.contains(message), qPrintable(answerer.boxes()[0].text));
+        QCOMPARE(shownPath, QDir::toNativeSeparators(TTestLogForm::DefaultLogPath()));
+        QCOMPARE(setups, QStringList({"Ski boat"}));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+
     // A run goes into the calculator's fields; the calculator's fields start
     // a new run.
     void toAndFromTheCalculator()

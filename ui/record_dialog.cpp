@@ -150,7 +150,9 @@ void RecordDialog::onSuggestionTaken(int index, std::function<void(RecordDialog&
     auto* combo = qobject_cast<QComboBox*>(m_controls.at(static_cast<std::size_t>(index)));
     if (!combo)
         return;
-    connect(combo, &QComboBox::activated, this, [this, handler](int suggestion) { handler(*this, suggestion); });
+    connect(combo, &QComboBox::activated, this, [this, handler = std::move(handler)](int suggestion) {
+        handler(*this, suggestion);
+    });
 }
 
 void RecordDialog::save()

@@ -205,193 +205,277 @@ void RunChart::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void RunChart::render(QPainter& painter, const QRect& rect, const QPalette& palette) const
-{
-    painter.save();
-    const QColor background = palette.color(QPalette::Base);
-    const QColor text = palette.color(QPalette::Text);
-    QColor grid = palette.color(QPalette::Mid);
-    grid.setAlpha(110);
-    QColor shade = palette.color(QPalette::Highlight);
-    shade.setAlpha(IsDarkBackground(background) ? 70 : 45);
-    painter.fillRect(rect, background);
-    painter.setFont(font());
-    const QFontMetrics metrics(painter.font());
-    const int line = metrics.height();
-    const auto number = [this](double v) { return QString::fromStdString(WriteNumber(v, m_separator)); };
+namespace {
 
-    // The legend, in rows across the top.
-    QRect area = rect.adjusted(kChartGap, kChartGap, -kChartGap, -kChartGap);
-    const int marker = kChartMarkerSize;
-    int x = area.left();
-    int y = area.top();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (std::size_t i = 0; i < m_series.size(); ++i) {
-        const QString label = m_series[i].label;
-        const int width = marker + 4 + metrics.horizontalAdvance(label) + 2 * kChartGap;
-        if (x > area.left() && x + width > area.right()) {
-            x = area.left();
-            y += line + 2;
-        }
-        const QColor colour = SeriesColour(static_cast<int>(i), background);
-        painter.setPen(QPen(colour.darker(130), 1));
-        painter.setBrush(colour);
-        painter.drawPath(MarkerPath(static_cast<int>(i), marker).translated(x + marker / 2.0, y + line / 2.0));
-        painter.setPen(text);
-        painter.drawText(QRect(x + marker + 4, y, width, line), Qt::AlignLeft | Qt::AlignVCenter, label);
-        x += width;
+// One drawing of the chart, step by step: the legend, the ranges, the two
+// plots (frame, WOT band, grid, numbers, points).
+class ChartDrawing {
+public:
+    ChartDrawing(QPainter& painter, const QPalette& palette, const std::vector<ChartSeries>& series, char separator)
+        : m_painter(painter), m_series(series), m_separator(separator), m_metrics(painter.font())
+    {
+        m_background = palette.color(QPalette::Base);
+        m_text = palette.color(QPalette::Text);
+        m_grid = palette.color(QPalette::Mid);
+        m_grid.setAlpha(110);
+        m_shade = palette.color(QPalette::Highlight);
+        m_shade.setAlpha(IsDarkBackground(m_background) ? 70 : 45);
+        m_line = m_metrics.height();
+        m_labelWidth = m_metrics.horizontalAdvance(QStringLiteral("-00000")) + kChartGap;
     }
-    if (!m_series.empty())
-        area.setTop(y + line + kChartGap);
 
-    // Shared RPM axis; each plot its own value axis.
-    ChartRange rpm;
-    ChartRange speed;
-    ChartRange slip;
-    std::size_t count = 0;
-    for (const ChartSeries& s : m_series)
-        for (const ChartPoint& p : s.points) {
-            rpm.take(p.rpm);
-            speed.take(p.speed);
-            if (p.slip)
-                slip.take(*p.slip);
-            ++count;
-        }
-    if (m_wotFrom)
-        rpm.take(*m_wotFrom);
-    if (m_wotTo)
-        rpm.take(*m_wotTo);
-    if (!speed.empty())
-        speed.take(0.9 * speed.low);
-    if (!slip.empty()) {
-        slip.take(0);
+    void setWotRange(std::optional<double> from, std::optional<double> to)
+    {
+        m_wotFrom = from;
+        m_wotTo = to;
     }
-    // A margin, so no point sits on the frame.
-    // The value axes start at a round number below their points already;
-    // a slip axis that starts at 0 stays there.
-    for (ChartRange* r : {&rpm, &speed, &slip})
-        if (!r->empty()) {
-            const double pad = (r->high - r->low) * 0.04;
-            if (r == &rpm || r->low < 0)
-                r->low -= pad;
-            r->high += pad;
-        }
-    const std::vector<double> rpmTicks = ChartTicks(rpm, 6);
 
-    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("-00000")) + kChartGap;
-    const int xAxisHeight = 2 * line + 4;
-    const int plotsHeight = std::max(0, area.height());
-    const int speedHeight = static_cast<int>(plotsHeight * kSpeedPlotShare);
-    const QRect speedBox(area.left(), area.top(), area.width(), speedHeight);
-    const QRect slipBox(
-        area.left(), area.top() + speedHeight + kChartGap, area.width(), plotsHeight - speedHeight - kChartGap);
+    void draw(const QRect& rect, const QString& speedTitle)
+    {
+        m_painter.fillRect(rect, m_background);
+        QRect area = rect.adjusted(kChartGap, kChartGap, -kChartGap, -kChartGap);
+        area.setTop(legend(area));
+        if (!takeRanges()) {
+            m_painter.setPen(m_text);
+            m_painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("No runs to show yet."));
+            return;
+        }
+        makeStamps();
+        const int height = std::max(0, area.height());
+        const int speedHeight = static_cast<int>(height * kSpeedPlotShare);
+        plot(QRect(area.left(), area.top(), area.width(), speedHeight), m_speed, speedTitle, false);
+        plot(QRect(area.left(), area.top() + speedHeight + kChartGap, area.width(), height - speedHeight - kChartGap),
+             m_slip,
+             QStringLiteral("Slip (%)"),
+             true);
+    }
+
+private:
+    QColor colour(std::size_t i) const { return SeriesColour(static_cast<int>(i), m_background); }
+    QString number(double v) const { return QString::fromStdString(WriteNumber(v, m_separator)); }
+
+    // In rows across the top; returns where the plots start.
+    int legend(const QRect& area)
+    {
+        if (m_series.empty())
+            return area.top();
+        int x = area.left();
+        int y = area.top();
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        for (std::size_t i = 0; i < m_series.size(); ++i) {
+            const QString& label = m_series[i].label;
+            const int width = kChartMarkerSize + 4 + m_metrics.horizontalAdvance(label) + 2 * kChartGap;
+            if (x > area.left() && x + width > area.right()) {
+                x = area.left();
+                y += m_line + 2;
+            }
+            m_painter.setPen(QPen(colour(i).darker(130), 1));
+            m_painter.setBrush(colour(i));
+            m_painter.drawPath(MarkerPath(static_cast<int>(i), kChartMarkerSize)
+                                   .translated(x + kChartMarkerSize / 2.0, y + m_line / 2.0));
+            m_painter.setPen(m_text);
+            m_painter.drawText(
+                QRect(x + kChartMarkerSize + 4, y, width, m_line), Qt::AlignLeft | Qt::AlignVCenter, label);
+            x += width;
+        }
+        return y + m_line + kChartGap;
+    }
+
+    // The shared RPM axis and each plot's value axis; false without points.
+    bool takeRanges()
+    {
+        std::size_t count = 0;
+        for (const ChartSeries& s : m_series)
+            for (const ChartPoint& p : s.points) {
+                m_rpm.take(p.rpm);
+                m_speed.take(p.speed);
+                if (p.slip)
+                    m_slip.take(*p.slip);
+                ++count;
+            }
+        if (m_wotFrom)
+            m_rpm.take(*m_wotFrom);
+        if (m_wotTo)
+            m_rpm.take(*m_wotTo);
+        if (!m_speed.empty())
+            m_speed.take(0.9 * m_speed.low);
+        if (!m_slip.empty())
+            m_slip.take(0);
+        // A margin, so no point sits on the frame. The value axes start at
+        // a round number below their points already; a slip axis that
+        // starts at 0 stays there.
+        for (ChartRange* r : {&m_rpm, &m_speed, &m_slip})
+            if (!r->empty()) {
+                const double pad = (r->high - r->low) * 0.04;
+                if (r == &m_rpm || r->low < 0)
+                    r->low -= pad;
+                r->high += pad;
+            }
+        m_rpmTicks = ChartTicks(m_rpm, 6);
+        return count > 0;
+    }
 
     // Marker stamps for raster targets: one drawing per series instead of
     // one per point, so thousands of runs draw quickly. A PDF gets paths.
-    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    std::vector<QPixmap> stamps;
-    if (raster) {
+    void makeStamps()
+    {
+        m_raster = m_painter.paintEngine() && m_painter.paintEngine()->type() == QPaintEngine::Raster;
+        if (!m_raster)
+            return;
+        const qreal ratio = m_painter.device() ? m_painter.device()->devicePixelRatioF() : 1.0;
+        const double across = kChartMarkerSize + 4;
         for (std::size_t i = 0; i < m_series.size(); ++i) {
-            const int side = static_cast<int>(std::ceil((marker + 4) * ratio));
+            const int side = static_cast<int>(std::ceil(across * ratio));
             QPixmap stamp(side, side);
             stamp.fill(Qt::transparent);
             QPainter p(&stamp);
             p.setRenderHint(QPainter::Antialiasing, true);
             p.scale(ratio, ratio);
-            const QColor colour = SeriesColour(static_cast<int>(i), background);
-            p.setPen(QPen(colour.darker(130), 1));
-            p.setBrush(colour);
-            p.drawPath(MarkerPath(static_cast<int>(i), marker).translated((marker + 4) / 2.0, (marker + 4) / 2.0));
+            p.setPen(QPen(colour(i).darker(130), 1));
+            p.setBrush(colour(i));
+            p.drawPath(MarkerPath(static_cast<int>(i), kChartMarkerSize).translated(across / 2, across / 2));
             p.end();
             stamp.setDevicePixelRatio(ratio);
-            stamps.push_back(stamp);
+            m_stamps.push_back(stamp);
         }
     }
 
-    const auto plot = [&](const QRect& box, ChartRange values, const QString& title, bool slipPlot) {
-        const std::vector<double> valueTicks = ChartTicks(values, slipPlot ? 4 : 6);
-        const QRect inner(box.left() + labelWidth,
-                          box.top() + line + 2,
-                          box.width() - labelWidth - kChartGap,
-                          box.height() - line - 2 - xAxisHeight);
-        if (inner.width() <= 10 || inner.height() <= 10)
-            return;
-        const auto toX = [&](double v) { return inner.left() + (v - rpm.low) / (rpm.high - rpm.low) * inner.width(); };
-        const auto toY = [&](double v) {
+    struct Frame {
+        QRect box;
+        QRect inner;
+        ChartRange values;
+        double toX(double v, const ChartRange& rpm) const
+        {
+            return inner.left() + (v - rpm.low) / (rpm.high - rpm.low) * inner.width();
+        }
+        double toY(double v) const
+        {
             return inner.bottom() - (v - values.low) / (values.high - values.low) * inner.height();
-        };
-        painter.setPen(text);
+        }
+    };
+
+    void plot(const QRect& box, ChartRange values, const QString& title, bool slipPlot)
+    {
+        const std::vector<double> valueTicks = ChartTicks(values, slipPlot ? 4 : 6);
+        const int xAxisHeight = 2 * m_line + 4;
+        const Frame frame{box,
+                          QRect(box.left() + m_labelWidth,
+                                box.top() + m_line + 2,
+                                box.width() - m_labelWidth - kChartGap,
+                                box.height() - m_line - 2 - xAxisHeight),
+                          values};
+        if (frame.inner.width() <= 10 || frame.inner.height() <= 10)
+            return;
+        m_painter.setPen(m_text);
         // Above the plot, clear of the value axis's top number.
-        painter.drawText(QRect(inner.left(), box.top(), inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter, title);
+        m_painter.drawText(
+            QRect(frame.inner.left(), box.top(), frame.inner.width(), m_line), Qt::AlignLeft | Qt::AlignVCenter, title);
+        wotBand(frame, !slipPlot);
+        axes(frame, valueTicks, slipPlot);
+        points(frame, slipPlot);
+    }
 
-        // The WOT range, under everything else.
-        if (m_wotFrom || m_wotTo) {
-            const double from = m_wotFrom.value_or(rpm.low);
-            const double to = m_wotTo.value_or(rpm.high);
-            if (from <= to) {
-                const QRectF band(QPointF(toX(from), inner.top()), QPointF(toX(to), inner.bottom()));
-                painter.fillRect(band, shade);
-                if (!slipPlot) {
-                    painter.setPen(text);
-                    painter.drawText(
-                        band.adjusted(2, 2, -2, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("WOT range"));
-                }
-            }
+    // Under everything else.
+    void wotBand(const Frame& frame, bool named)
+    {
+        if (!m_wotFrom && !m_wotTo)
+            return;
+        const double from = m_wotFrom.value_or(m_rpm.low);
+        const double to = m_wotTo.value_or(m_rpm.high);
+        if (from > to)
+            return;
+        const QRectF band(QPointF(frame.toX(from, m_rpm), frame.inner.top()),
+                          QPointF(frame.toX(to, m_rpm), frame.inner.bottom()));
+        m_painter.fillRect(band, m_shade);
+        if (named) {
+            m_painter.setPen(m_text);
+            m_painter.drawText(
+                band.adjusted(2, 2, -2, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("WOT range"));
         }
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(grid, 1));
-        for (const double t : rpmTicks)
-            painter.drawLine(QPointF(toX(t), inner.top()), QPointF(toX(t), inner.bottom()));
-        for (const double t : valueTicks)
-            painter.drawLine(QPointF(inner.left(), toY(t)), QPointF(inner.right(), toY(t)));
-        painter.setPen(QPen(text, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(inner);
-        for (const double t : valueTicks)
-            painter.drawText(QRectF(box.left(), toY(t) - line / 2.0, labelWidth - 4, line),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             number(t));
-        for (const double t : rpmTicks)
-            painter.drawText(
-                QRectF(toX(t) - 40, inner.bottom() + 2, 80, line), Qt::AlignHCenter | Qt::AlignTop, number(t));
-        painter.drawText(QRect(inner.left(), inner.bottom() + 2 + line, inner.width(), line),
-                         Qt::AlignHCenter | Qt::AlignTop,
-                         QStringLiteral("Engine RPM"));
-        if (slipPlot && values.low < 0 && values.high > 0) {
-            painter.setPen(QPen(text, 1, Qt::DashLine));
-            painter.drawLine(QPointF(inner.left(), toY(0)), QPointF(inner.right(), toY(0)));
-        }
+    }
 
-        // The points.
-        painter.setClipRect(inner.adjusted(-marker, -marker, marker, marker));
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const double half = (marker + 4) / 2.0;
+    void axes(const Frame& frame, const std::vector<double>& valueTicks, bool slipPlot)
+    {
+        const QRect& inner = frame.inner;
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setPen(QPen(m_grid, 1));
+        for (const double t : m_rpmTicks)
+            m_painter.drawLine(QPointF(frame.toX(t, m_rpm), inner.top()), QPointF(frame.toX(t, m_rpm), inner.bottom()));
+        for (const double t : valueTicks)
+            m_painter.drawLine(QPointF(inner.left(), frame.toY(t)), QPointF(inner.right(), frame.toY(t)));
+        m_painter.setPen(QPen(m_text, 1));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(inner);
+        for (const double t : valueTicks)
+            m_painter.drawText(QRectF(frame.box.left(), frame.toY(t) - m_line / 2.0, m_labelWidth - 4, m_line),
+                               Qt::AlignRight | Qt::AlignVCenter,
+                               number(t));
+        for (const double t : m_rpmTicks)
+            m_painter.drawText(QRectF(frame.toX(t, m_rpm) - 40, inner.bottom() + 2, 80, m_line),
+                               Qt::AlignHCenter | Qt::AlignTop,
+                               number(t));
+        m_painter.drawText(QRect(inner.left(), inner.bottom() + 2 + m_line, inner.width(), m_line),
+                           Qt::AlignHCenter | Qt::AlignTop,
+                           QStringLiteral("Engine RPM"));
+        if (slipPlot && frame.values.low < 0 && frame.values.high > 0) {
+            m_painter.setPen(QPen(m_text, 1, Qt::DashLine));
+            m_painter.drawLine(QPointF(inner.left(), frame.toY(0)), QPointF(inner.right(), frame.toY(0)));
+        }
+    }
+
+    void points(const Frame& frame, bool slipPlot)
+    {
+        const int m = kChartMarkerSize;
+        m_painter.setClipRect(frame.inner.adjusted(-m, -m, m, m));
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        const double half = (m + 4) / 2.0;
         for (std::size_t i = 0; i < m_series.size(); ++i) {
-            const QColor colour = SeriesColour(static_cast<int>(i), background);
-            const QPainterPath shape = MarkerPath(static_cast<int>(i), marker);
-            painter.setPen(QPen(colour.darker(130), 1));
-            painter.setBrush(colour);
+            const QPainterPath shape = MarkerPath(static_cast<int>(i), m);
+            m_painter.setPen(QPen(colour(i).darker(130), 1));
+            m_painter.setBrush(colour(i));
             for (const ChartPoint& p : m_series[i].points) {
                 const std::optional<double> value = slipPlot ? p.slip : std::optional<double>(p.speed);
                 if (!value || !std::isfinite(*value) || !std::isfinite(p.rpm))
                     continue;
-                const QPointF at(toX(p.rpm), toY(*value));
-                if (raster)
-                    painter.drawPixmap(QPointF(at.x() - half, at.y() - half), stamps[i]);
+                const QPointF at(frame.toX(p.rpm, m_rpm), frame.toY(*value));
+                if (m_raster)
+                    m_painter.drawPixmap(QPointF(at.x() - half, at.y() - half), m_stamps[i]);
                 else
-                    painter.drawPath(shape.translated(at));
+                    m_painter.drawPath(shape.translated(at));
             }
         }
-        painter.setClipping(false);
-    };
-    if (count == 0) {
-        painter.setPen(text);
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("No runs to show yet."));
-    } else {
-        plot(speedBox, speed, QStringLiteral("Two-way speed (%1)").arg(m_speedUnit), false);
-        plot(slipBox, slip, QStringLiteral("Slip (%)"), true);
+        m_painter.setClipping(false);
     }
+
+    QPainter& m_painter;
+    const std::vector<ChartSeries>& m_series;
+    char m_separator;
+    QFontMetrics m_metrics;
+    QColor m_background;
+    QColor m_text;
+    QColor m_grid;
+    QColor m_shade;
+    int m_line = 0;
+    int m_labelWidth = 0;
+    std::optional<double> m_wotFrom;
+    std::optional<double> m_wotTo;
+    ChartRange m_rpm;
+    ChartRange m_speed;
+    ChartRange m_slip;
+    std::vector<double> m_rpmTicks;
+    bool m_raster = false;
+    std::vector<QPixmap> m_stamps;
+};
+
+}  // namespace
+
+void RunChart::render(QPainter& painter, const QRect& rect, const QPalette& palette) const
+{
+    painter.save();
+    painter.setFont(font());
+    ChartDrawing drawing(painter, palette, m_series, m_separator);
+    drawing.setWotRange(m_wotFrom, m_wotTo);
+    drawing.draw(rect, QStringLiteral("Two-way speed (%1)").arg(m_speedUnit));
     painter.restore();
 }
 

@@ -67,7 +67,7 @@ constexpr const char* kLogFileName = "test-log.velkarolog";
 constexpr const char* kLogFilter = "Velkaro test logs (*.velkarolog);;All files (*)";
 constexpr const char* kCsvFilter = "CSV files (*.csv);;All files (*)";
 // A CSV larger than this is not a log's worth of runs.
-constexpr qint64 kLargestCsv = 64 * 1024 * 1024;
+constexpr qint64 kLargestCsv = qint64{64} * 1024 * 1024;
 // Rejected lines listed in the box itself; all of them are in its details.
 constexpr int kRejectedShown = 15;
 
@@ -112,6 +112,14 @@ QTableView* MakeLogTable(QWidget* parent, const char* name, const char* spoken, 
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     return table;
+}
+
+// Where the record with `id` is in `records`; the first when none is.
+template <class Record>
+int IndexOfId(const std::vector<Record>& records, std::int64_t id)
+{
+    const auto at = std::find_if(records.begin(), records.end(), [id](const Record& r) { return r.id == id; });
+    return at == records.end() ? 0 : static_cast<int>(at - records.begin());
 }
 
 // Columns as wide as their first page of texts, none wider than a third of
@@ -986,22 +994,16 @@ std::optional<RunInput> TTestLogForm::editRunDialog(const QString& title, const 
         return std::nullopt;
     }
     QStringList setupNames;
-    int setupIndex = 0;
-    for (std::size_t i = 0; i < setups.size(); ++i) {
-        setupNames << LogText(setups[i].name);
-        if (setups[i].id == start.setupId)
-            setupIndex = static_cast<int>(i);
-    }
+    for (const BoatSetup& setup : setups)
+        setupNames << LogText(setup.name);
+    const int setupIndex = IndexOfId(setups, start.setupId);
     QStringList propellerLabels;
-    int propellerIndex = 0;
-    for (std::size_t i = 0; i < propellers.size(); ++i) {
+    for (const Propeller& p : propellers)
         propellerLabels << QStringLiteral("%1 (%2 in pitch%3)")
-                               .arg(LogText(propellers[i].label),
-                                    number(propellers[i].pitch),
-                                    propellers[i].cupped ? QStringLiteral(", cupped") : QString());
-        if (propellers[i].id == start.propellerId)
-            propellerIndex = static_cast<int>(i);
-    }
+                               .arg(LogText(p.label),
+                                    number(p.pitch),
+                                    p.cupped ? QStringLiteral(", cupped") : QString());
+    const int propellerIndex = IndexOfId(propellers, start.propellerId);
     QStringList units;
     for (const char* unit : kLogUnitNames)
         units << QString::fromLatin1(unit);
@@ -1322,12 +1324,12 @@ std::optional<QString> TTestLogForm::writeReport(const QString& path)
                 const QRect cellRect(x + 4, y, w - 8, height);
                 if (r < 0)
                     painter.drawText(cellRect,
-                                     Qt::AlignBottom | Qt::TextWordWrap | side,
+                                     static_cast<int>((Qt::AlignBottom | side).toInt()) | Qt::TextWordWrap,
                                      m_comparison->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
                 else
                     painter.drawText(
                         cellRect,
-                        Qt::AlignVCenter | side,
+                        static_cast<int>((Qt::AlignVCenter | side).toInt()),
                         painter.fontMetrics().elidedText(m_comparison->row(r)->cells[c], Qt::ElideRight, w - 8));
                 x += w;
             }

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -574,6 +575,68 @@ private slots:
         QFile file(other);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
+    }
+
+    // Deleting asks first; "No" (also Escape) keeps everything.
+    void deletingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("runsLeft");
+        QTest::addColumn<int>("propellersLeft");
+        QTest::newRow("run, no") << "DeleteRunButton"
+                                 << "&No"
+                                 << "Delete the run of" << 2 << 3;
+        QTest::newRow("run, yes") << "DeleteRunButton"
+                                  << "&Yes"
+                                  << "Delete the run of" << 1 << 3;
+        QTest::newRow("propeller, yes") << "DeletePropellerButton"
+                                        << "&Yes"
+                                        << "Delete the propeller \"A\" and every run made with it?" << 1 << 2;
+        QTest::newRow("setup, yes") << "DeleteSetupButton"
+                                    << "&Yes"
+                                    << "Delete the setup \"Ski boat\" and its 2 runs?" << 0 << 3;
+    }
+    void deletingAsksFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(int, runsLeft);
+        QFETCH(int, propellersLeft);
+        QString asked;
+        QTimer answering;
+        answering.setInterval(5);
+        connect(&answering, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("Confirmation"))
+                return;
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == answer)
+                    b->click();
+        });
+        int runs = -1;
+        int propellers = -1;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[0]);  // A
+            addRun(runCases()[1]);  // B
+            QTableView* view =
+                table(button == QLatin1String("DeletePropellerButton") ? "PropellersTable" : "RunsTable");
+            showPage(button == QLatin1String("DeletePropellerButton") ? 1 : 0);
+            view->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+            answering.start();
+            press(qPrintable(button));
+            answering.stop();
+            runs = table("RunsTable")->model()->rowCount();
+            propellers = table("PropellersTable")->model()->rowCount();
+        }));
+        QVERIFY2(asked.startsWith(question), qPrintable(asked));
+        QCOMPARE(runs, runsLeft);
+        QCOMPARE(propellers, propellersLeft);
     }
 
     // A run goes into the calculator's fields; the calculator's fields start

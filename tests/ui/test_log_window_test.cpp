@@ -276,7 +276,12 @@ private slots:
     void initTestCase()
     {
         velkaro::testing_support::StartWindowTest(*qApp);
-        QStandardPaths::setTestModeEnabled(false);
+#ifdef Q_OS_WIN
+        // Windows takes the data folder from the system, not from the
+        // environment: Qt's test folder, emptied before each test, keeps
+        // the user's own log out of reach.
+        QStandardPaths::setTestModeEnabled(true);
+#endif
     }
 
     void init()
@@ -284,6 +289,10 @@ private slots:
         m_dataHome = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dataHome->isValid());
         qputenv("XDG_DATA_HOME", m_dataHome->path().toLocal8Bit());
+#ifdef Q_OS_WIN
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(TTestLogForm::DefaultLogPath() + QLatin1String(suffix));
+#endif
         QVERIFY(velkaro::testing_support::StartTheProgram());
     }
 
@@ -304,7 +313,9 @@ private slots:
         QCOMPARE(actionMenu()->actions().last()->objectName(), QStringLiteral("Testlog1"));
 
         const QString path = TTestLogForm::DefaultLogPath();
+#ifndef Q_OS_WIN
         QVERIFY(path.startsWith(m_dataHome->path()));
+#endif
         QVERIFY(!QFile::exists(path));
         QString shownPath;
         QVERIFY(openLog([&] {

@@ -476,19 +476,19 @@ private slots:
     void exportAndImport_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<bool>("badLine");
         QTest::addColumn<QString>("line");
-        QTest::newRow("point") << "C"
-                               << "2"
-                               << "Ski boat,A,5500,78,82,km/h,light load; trim 2,80,88.011,9.1";
-        QTest::newRow("comma") << "de_DE"
-                               << "2"
-                               << "Ski boat;A;5500;78;82;km/h;\"light load; trim 2\";80;88,011;9,1";
+        const QString point = QStringLiteral("Ski boat,A,5500,78,82,km/h,light load; trim 2,80,88.011,9.1");
+        const QString comma = QStringLiteral("Ski boat;A;5500;78;82;km/h;\"light load; trim 2\";80;88,011;9,1");
+        QTest::newRow("point, read back") << "C" << false << point;
+        QTest::newRow("point, a bad line") << "C" << true << point;
+        QTest::newRow("comma, read back") << "de_DE" << false << comma;
+        QTest::newRow("comma, a bad line") << "de_DE" << true << comma;
     }
     void exportAndImport()
     {
         QFETCH(QString, language);
-        QFETCH(QString, ratio);
+        QFETCH(bool, badLine);
         QFETCH(QString, line);
         velkaro::ui::DestroyWindowSet();
         QLocale::setDefault(QLocale(language));
@@ -507,12 +507,17 @@ private slots:
             QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
         });
         QVERIFY(openLog([&] {
-            typeTheBoat(ratio);
+            typeTheBoat(QStringLiteral("2"));
             addRun(runCases()[0]);
             press("ExportCsvButton");
             QVERIFY(QFile::exists(csv));
-            // A second line that names a propeller the log does not have.
             QFile file(csv);
+            if (!badLine) {
+                press("ImportCsvButton");
+                runsAfterImport = table("RunsTable")->model()->rowCount();
+                return;
+            }
+            // A second line that names a propeller the log does not have.
             QVERIFY(file.open(QIODevice::Append));
             file.write(QString(line)
                            .replace(QStringLiteral(",A,"), QStringLiteral(",Z,"))
@@ -527,6 +532,12 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.contains(line), qPrintable(text));
+        if (!badLine) {
+            // The same run once more: an import appends.
+            QCOMPARE(runsAfterImport, 2);
+            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+            return;
+        }
         QCOMPARE(runsAfterImport, 1);
         QCOMPARE(answerer.boxes().size(), std::size_t{1});
         QVERIFY2(answerer.boxes()[0].text.contains(QStringLiteral("Nothing was imported")),

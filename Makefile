@@ -99,6 +99,9 @@ bench: deps build
 	cmake --build --preset dev -j $(JOBS) --target core_bench log_bench bare_qt_window startup_probe
 	$(BUILD_DIR)/bench/core_bench
 	$(BUILD_DIR)/bench/log_bench
+	cmake --build --preset dev -j $(JOBS) --target chart_bench log_window_bench
+	$(BUILD_DIR)/bench/chart_bench
+	$(BUILD_DIR)/bench/log_window_bench
 	bench/run-startup-bench.sh $(BUILD_DIR)
 
 # A Debian package of the program, in build/.

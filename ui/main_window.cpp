@@ -29,6 +29,7 @@
 #include "planner_window.h"
 #include "platform/message_box.h"
 #include "propeller_info_window.h"
+#include "test_log_window.h"
 #include "text_box.h"
 #include "window_set.h"
 
@@ -268,7 +269,8 @@ void TForm1::createMenu()
         "&Action",
         {{&TForm1::SpeedmitohneSchlupf1, "SpeedmitohneSchlupf1", "&Calculate new", &TForm1::SpeedmitohneSchlupf1Click},
          {&TForm1::Schlupf1, "Schlupf1", "C&alculate slip", &TForm1::Schlupf1Click},
-         {&TForm1::Propellerplanen1, "Propellerplanen1", "&Plan propeller", &TForm1::Propellerplanen1Click}});
+         {&TForm1::Propellerplanen1, "Propellerplanen1", "&Plan propeller", &TForm1::Propellerplanen1Click},
+         {&TForm1::Testlog1, "Testlog1", "&Test log", &TForm1::Testlog1Click}});
 }
 
 QString TForm1::makerAddressShown() { return QString::fromLatin1(kMakerHost); }
@@ -405,6 +407,37 @@ void TForm1::Propellerplanen1Click()
                              CheckBox1->isChecked(),
                              Edit5->text().toStdString(),
                              m_separator);
+    ShowModally(form);
+}
+
+TTestLogForm* TForm1::testLog()
+{
+    if (!m_testLog) {
+        m_testLog = new TTestLogForm(this);
+        // As the planner's values: field texts only, for the next
+        // "Calculate new" and "Calculate slip".
+        m_testLog->setCalculatorWriter([this](const RunForCalculator& run) {
+            Edit4->setText(QString::fromStdString(run.pitch));
+            Edit3->setText(QString::fromStdString(run.gearRatio));
+            Edit1->setText(QString::fromStdString(run.engineRpm));
+            Edit5->setText(QString::fromStdString(run.gpsSpeedKmh));
+            CheckBox1->setChecked(run.cupped);
+        });
+        m_testLog->setCalculatorReader([this] {
+            return RunForCalculator{Edit4->text().toStdString(),
+                                    Edit3->text().toStdString(),
+                                    Edit1->text().toStdString(),
+                                    Edit5->text().toStdString(),
+                                    CheckBox1->isChecked()};
+        });
+    }
+    return m_testLog;
+}
+
+void TForm1::Testlog1Click()
+{
+    TTestLogForm* form = testLog();
+    form->setDecimalSeparator(m_separator);
     ShowModally(form);
 }
 

@@ -29,6 +29,7 @@ class PictureBox;
 class ResultBox;
 class TextBox;
 class TPlannerForm;
+class TTestLogForm;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -51,10 +52,14 @@ public:
     void Button1Click();
     void StaticText4Click();
     void Propellerplanen1Click();
+    void Testlog1Click();
 
     // The propeller planner, beyond the six windows of the calculator: made
     // when first asked for, kept until the main window goes.
     TPlannerForm* planner();
+
+    // The test log, beyond them too, made and kept the same way.
+    TTestLogForm* testLog();
 
     static QString makerAddressShown();
     static QString makerUrl();
@@ -74,6 +79,7 @@ private:
     char m_separator = '.';
     bool m_shownBefore = false;
     TPlannerForm* m_planner = nullptr;
+    TTestLogForm* m_testLog = nullptr;
 
     PictureBox* Image1 = nullptr;
     TextBox* StaticText4 = nullptr;
@@ -113,6 +119,7 @@ private:
     QAction* SpeedmitohneSchlupf1 = nullptr;
     QAction* Schlupf1 = nullptr;
     QAction* Propellerplanen1 = nullptr;
+    QAction* Testlog1 = nullptr;
 };
 
 }  // namespace velkaro::ui

@@ -506,7 +506,7 @@ private slots:
         QCOMPARE(menus[1]->text(), QStringLiteral("&Action"));
         const QStringList menuItems{
             "&Load alignemt", "&Save alignment", "&Propeller-Info", "&About this tool", "&Version-history", "&Quit!"};
-        const QStringList actionItems{"&Calculate new", "C&alculate slip", "&Plan propeller"};
+        const QStringList actionItems{"&Calculate new", "C&alculate slip", "&Plan propeller", "&Test log"};
         QStringList shown;
         for (QAction* a : menus[0]->menu()->actions())
             shown << a->text();

@@ -21,6 +21,7 @@ struct ShownBox {
     QString objectName;
     QString title;
     QString text;
+    QString details;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
@@ -42,6 +43,10 @@ public:
 
     void onFileDialog(FileDialogAction action) { m_fileDialogActions.push_back(std::move(action)); }
 
+    // Modal windows the test drives itself (a window open under the boxes,
+    // a form it fills in) are left alone.
+    void leaveAlone(std::function<bool(QWidget*)> test) { m_leaveAlone = std::move(test); }
+
     // Other modal windows (secondary windows of the program) are closed and
     // recorded by object name.
     const std::vector<ShownBox>& boxes() const { return m_boxes; }
@@ -52,12 +57,19 @@ private:
     void answer()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_lastAnswered)
+        if (!modal || modal == m_lastAnswered || (m_leaveAlone && m_leaveAlone(modal)))
             return;
         m_lastAnswered = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            ShownBox shown{
-                box->objectName(), box->windowTitle(), box->text(), box->icon(), {}, {}, {}, box->textFormat()};
+            ShownBox shown{box->objectName(),
+                           box->windowTitle(),
+                           box->text(),
+                           box->detailedText(),
+                           box->icon(),
+                           {},
+                           {},
+                           {},
+                           box->textFormat()};
             for (QAbstractButton* b : box->buttons())
                 shown.buttons << b->text();
             if (box->defaultButton())
@@ -88,6 +100,7 @@ private:
     QPointer<QWidget> m_lastAnswered;
     std::vector<ShownBox> m_boxes;
     std::vector<FileDialogAction> m_fileDialogActions;
+    std::function<bool(QWidget*)> m_leaveAlone;
     QStringList m_otherWindows;
     int m_fileDialogsSeen = 0;
 };

@@ -95,7 +95,7 @@ private:
     // Opens the planner through the menu, runs `whileOpen`, closes it.
     static bool openPlanner(const std::function<void()>& whileOpen)
     {
-        QAction* item = actionMenu()->actions().last();
+        QAction* item = actionMenu()->findChild<QAction*>(QStringLiteral("Propellerplanen1"));
         return RunWhileModal(
             planner(),
             [item] { item->trigger(); },
@@ -268,15 +268,15 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void menuItemComesLastWithItsAccessKey()
+    void menuItemWithItsAccessKey()
     {
         QStringList captions;
         for (QAction* a : actionMenu()->actions()) {
             captions << a->text();
             QVERIFY(a->shortcut().isEmpty());
         }
-        QCOMPARE(captions, QStringList({"&Calculate new", "C&alculate slip", "&Plan propeller"}));
-        QCOMPARE(actionMenu()->actions().last()->objectName(), QStringLiteral("Propellerplanen1"));
+        QCOMPARE(captions, QStringList({"&Calculate new", "C&alculate slip", "&Plan propeller", "&Test log"}));
+        QCOMPARE(actionMenu()->actions()[2]->objectName(), QStringLiteral("Propellerplanen1"));
 
         // Alt+A, then P.
         bool opened = RunWhileModal(

@@ -1,0 +1,132 @@
+// The program with a test log of 3 propellers x 4 two-way runs, for
+// screenshots of the test log window and its report. Not a test: it makes
+// the log in the data folder (XDG_DATA_HOME), starts the program, opens the
+// test log on the page asked for, and stays until it is ended.
+//   test_log_demo PAGE [dark] [REPORT.pdf]
+// PAGE: 0 runs, 1 propellers, 2 comparison, 3 chart. With REPORT.pdf it
+// writes the report there and ends.
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "error_report.h"
+#include "main_window.h"
+#include "test_log_window.h"
+#include "velkaro/log/test_log.h"
+#include "window_set.h"
+
+namespace {
+
+QPalette DarkPalette()
+{
+    QPalette p;
+    const auto set = [&p](QPalette::ColorRole role, QRgb colour) { p.setColor(role, QColor::fromRgb(colour)); };
+    set(QPalette::Window, 0xFF2D2D2D);
+    set(QPalette::WindowText, 0xFFF0F0F0);
+    set(QPalette::Base, 0xFF1E1E1E);
+    set(QPalette::AlternateBase, 0xFF262626);
+    set(QPalette::Text, 0xFFF0F0F0);
+    set(QPalette::PlaceholderText, 0xFF9A9A9A);
+    set(QPalette::Button, 0xFF353535);
+    set(QPalette::ButtonText, 0xFFF0F0F0);
+    set(QPalette::BrightText, 0xFFFF6060);
+    set(QPalette::Light, 0xFF505050);
+    set(QPalette::Midlight, 0xFF404040);
+    set(QPalette::Mid, 0xFF262626);
+    set(QPalette::Dark, 0xFF1A1A1A);
+    set(QPalette::Shadow, 0xFF000000);
+    set(QPalette::Highlight, 0xFF3D8EC9);
+    set(QPalette::HighlightedText, 0xFFFFFFFF);
+    return p;
+}
+
+bool MakeDemoLog(const QString& path)
+{
+    using namespace velkaro::testlog;
+    QFile::remove(path);
+    OpenOutcome opened = TestLog::Open(path.toStdString(), OpenMode::OpenOrCreate);
+    if (!opened.log)
+        return false;
+    TestLog& log = *opened.log;
+    const auto setup = log.addSetup({.name = "Ski boat",
+                                     .engine = "Mercury 4-stroke 150, 2014",
+                                     .gearRatio = 1.92,
+                                     .wotFrom = 5000,
+                                     .wotTo = 5800,
+                                     .notes = "Two aboard, half a tank"});
+    struct Prop {
+        const char* label;
+        const char* model;
+        double pitch;
+        bool cupped;
+    };
+    const Prop props[] = {{"A", "Enertia", 19, false}, {"B", "Tempest Plus", 21, true}, {"C", "Vengeance", 23, false}};
+    // RPM, one way, other way (km/h) for each propeller.
+    const double runs[3][4][3] = {
+        {{5900, 71.2, 74.0}, {5800, 70.1, 72.9}, {5850, 70.8, 73.1}, {5750, 69.5, 72.2}},
+        {{5600, 77.6, 80.9}, {5550, 76.8, 80.1}, {5500, 76.1, 79.2}, {5650, 78.3, 81.0}},
+        {{5100, 74.9, 77.8}, {5000, 73.8, 77.0}, {4950, 72.6, 76.1}, {4900, 69.0, 79.5}},
+    };
+    for (int p = 0; p < 3; ++p) {
+        const auto id = log.addPropeller({.label = props[p].label,
+                                          .maker = "Mercury",
+                                          .model = props[p].model,
+                                          .diameter = 14.5,
+                                          .pitch = props[p].pitch,
+                                          .blades = 3,
+                                          .cupped = props[p].cupped});
+        if (!id || !setup)
+            return false;
+        for (int r = 0; r < 4; ++r) {
+            char date[32];
+            std::snprintf(date, sizeof date, "2026-06-14T%02d:%02d", 9 + p, 10 * r + 5);
+            log.addRun({.dateTime = date,
+                        .setupId = *setup.value,
+                        .propellerId = *id.value,
+                        .engineRpm = runs[p][r][0],
+                        .speedOneWay = runs[p][r][1],
+                        .speedOtherWay = runs[p][r][2],
+                        .note = r == 3 ? "gusty, trim 2" : "calm, trim 1"});
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    velkaro::app::SetUpApplication(application);
+    const int page = argc > 1 ? std::atoi(argv[1]) : 3;
+    const bool dark = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("dark");
+    const QString report = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (dark)
+        QApplication::setPalette(DarkPalette());
+    if (!MakeDemoLog(velkaro::ui::TTestLogForm::DefaultLogPath())) {
+        std::fputs("cannot make the demo log\n", stderr);
+        return 1;
+    }
+    velkaro::ui::CreateWindowSet();
+    Form1->show();
+    QTimer::singleShot(300, [page, report] {
+        velkaro::ui::TTestLogForm* log = Form1->testLog();
+        log->ensureBuilt();
+        log->findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(page);
+        if (!report.isEmpty()) {
+            log->openLog(velkaro::ui::TTestLogForm::DefaultLogPath(), false);
+            const auto problem = log->writeReport(report);
+            if (problem)
+                std::fprintf(stderr, "%s\n", qPrintable(*problem));
+            QApplication::exit(problem ? 1 : 0);
+            return;
+        }
+        Form1->Testlog1Click();
+    });
+    return QApplication::exec();
+}

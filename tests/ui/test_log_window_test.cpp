@@ -1,0 +1,694 @@
+// The test log, driven as a user drives it: opened through the calculator's
+// Action menu, setups, propellers and runs typed in by keyboard, its tables
+// read as a screen reader reads them, its CSV written and read back. Each
+// test starts the program afresh with the application data folder in a
+// temporary folder of its own, so the user's log is new every time.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "main_window.h"
+#include "modal_answerer.h"
+#include "record_dialog.h"
+#include "run_chart.h"
+#include "test_log_window.h"
+#include "window_set.h"
+#include "window_test.h"
+
+using velkaro::testing_support::ModalAnswerer;
+using velkaro::testing_support::RunWhileModal;
+using velkaro::ui::RecordDialog;
+using velkaro::ui::TTestLogForm;
+
+namespace {
+
+// One field of a record form as the user fills it: a text typed over what
+// is there, an item of a list picked by its first letters, a box ticked.
+struct Typed {
+    const char* field;
+    QString value;
+};
+
+struct RunCase {
+    const char* propeller;
+    QString rpm;
+    QString oneWay;
+    QString otherWay;
+    const char* unit;
+    // What the runs table shows for it.
+    QString twoWay;
+    QString slip;
+    QString warning;
+};
+
+}  // namespace
+
+class TestLogWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dataHome;
+    static inline int s_runsTyped = 0;
+
+    // Answers the boxes and file dialogs; the log window and its forms are
+    // the test's to drive.
+    static void driveTheLogOurselves(ModalAnswerer& answerer)
+    {
+        answerer.leaveAlone(
+            [](QWidget* w) { return qobject_cast<TTestLogForm*>(w) || qobject_cast<RecordDialog*>(w); });
+    }
+
+    static TTestLogForm* testLog() { return Form1->testLog(); }
+
+    template <class Control>
+    static Control* in(QWidget* window, const char* name)
+    {
+        for (Control* c : window->findChildren<Control*>(QString::fromLatin1(name)))
+            if (c->window() == window)
+                return c;
+        return nullptr;
+    }
+    static QMenu* actionMenu() { return Form1->findChild<QMenu*>(QStringLiteral("Berechnen1")); }
+    // A table as a user scrolling to its end gets it: every page fetched.
+    static QTableView* table(const char* name)
+    {
+        QTableView* view = in<QTableView>(testLog(), name);
+        while (view->model()->canFetchMore({}))
+            view->model()->fetchMore({});
+        return view;
+    }
+
+    static QStringList row(const char* tableName, int r)
+    {
+        QStringList cells;
+        QAbstractItemModel* model = table(tableName)->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        return cells;
+    }
+    static QStringList column(const char* tableName, int c)
+    {
+        QStringList cells;
+        QAbstractItemModel* model = table(tableName)->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            cells << model->index(r, c).data().toString();
+        return cells;
+    }
+
+    // Opens the log through the menu item by its access keys (Alt+A, T),
+    // runs `whileOpen`, closes it with its close button.
+    static bool openLog(const std::function<void()>& whileOpen)
+    {
+        return RunWhileModal(
+            testLog(),
+            [] {
+                QApplication::setActiveWindow(Form1);
+                QTest::keyClick(Form1, Qt::Key_A, Qt::AltModifier);
+                QMenu* menu = actionMenu();
+                if (QTest::qWaitFor([menu] { return menu->isVisible(); }))
+                    QTest::keyClick(menu, Qt::Key_T);
+            },
+            [&] {
+                QApplication::setActiveWindow(testLog());
+                if (QTest::qWaitForWindowActive(testLog()))
+                    whileOpen();
+                in<QPushButton>(testLog(), "Button1")->click();
+            });
+    }
+
+    // Fills the record form that `open` brings up, field by field from the
+    // keyboard, and saves it with Alt+S. A box the form shows (a refused
+    // value) is the test's ModalAnswerer's to answer; the form is then
+    // cancelled. An access key clicks its button a moment later, as a
+    // mouse would: this waits until the form has come and gone.
+    static bool fillForm(const std::function<void()>& open, const QList<Typed>& fields, bool save = true)
+    {
+        bool seen = false;
+        bool finished = false;
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [&seen, &finished, timer, fields, save] {
+            auto* form = qobject_cast<RecordDialog*>(QApplication::activeModalWidget());
+            if (!form || seen)
+                return;
+            seen = true;
+            timer->stop();
+            QApplication::setActiveWindow(form);
+            for (const Typed& typed : fields) {
+                QWidget* control = in<QWidget>(form, typed.field);
+                if (!control) {
+                    qWarning("no field %s", typed.field);
+                    continue;
+                }
+                control->setFocus(Qt::TabFocusReason);
+                if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                    edit->selectAll();
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                    QTest::keyClicks(edit, typed.value);
+                } else if (auto* notes = qobject_cast<QPlainTextEdit*>(control)) {
+                    QTest::keyClicks(notes, typed.value);
+                } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+                    if (check->isChecked() != !typed.value.isEmpty())
+                        QTest::keyClick(check, Qt::Key_Space);
+                } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                    if (combo->isEditable()) {
+                        combo->lineEdit()->selectAll();
+                        QTest::keyClicks(combo, typed.value);
+                    } else {
+                        QTest::keyClick(combo, Qt::Key_Home);
+                        for (int i = 0; i < combo->count() && !combo->currentText().startsWith(typed.value); ++i)
+                            QTest::keyClick(combo, Qt::Key_Down);
+                    }
+                }
+            }
+            if (save) {
+                QTest::keyClick(form, Qt::Key_S, Qt::AltModifier);
+                // Refused: the form stays; cancel it so the test goes on.
+                if (!QTest::qWaitFor([form] { return !form->isVisible(); }, 1000))
+                    in<QPushButton>(form, "CancelButton")->click();
+            } else {
+                in<QPushButton>(form, "CancelButton")->click();
+            }
+            finished = true;
+        });
+        timer->start();
+        // Without a window manager, nothing gives the log window the
+        // keyboard back when a form closes.
+        QApplication::setActiveWindow(testLog());
+        open();
+        (void)QTest::qWaitFor([&finished] { return finished; }, 5000);
+        delete timer;
+        QApplication::setActiveWindow(testLog());
+        return seen;
+    }
+
+    static void press(const char* button)
+    {
+        QPushButton* b = in<QPushButton>(testLog(), button);
+        QVERIFY2(b && b->isEnabled(), button);
+        b->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+
+    static void showPage(int page) { in<QTabWidget>(testLog(), "Pages")->setCurrentIndex(page); }
+
+    static void addSetup(const QString& name, const QString& gearRatio, const QString& from, const QString& to)
+    {
+        QVERIFY(fillForm([] { QTest::keyClick(testLog(), Qt::Key_A, Qt::AltModifier); },
+                         {{"SetupName", name},
+                          {"Engine", QStringLiteral("Mercury 150")},
+                          {"GearRatio", gearRatio},
+                          {"WotFrom", from},
+                          {"WotTo", to},
+                          {"SetupNotes", QStringLiteral("two aboard")}}));
+    }
+
+    static void addPropeller(const QString& label, const QString& pitch, bool cupped)
+    {
+        showPage(1);
+        QVERIFY(fillForm([] { QTest::keyClick(testLog(), Qt::Key_P, Qt::AltModifier); },
+                         {{"PropellerLabel", label},
+                          {"Maker", QStringLiteral("Solas")},
+                          {"Model", QStringLiteral("Amita")},
+                          {"Diameter", QStringLiteral("14")},
+                          {"Pitch", pitch},
+                          {"Blades", QStringLiteral("3")},
+                          {"Cupped", cupped ? QStringLiteral("1") : QString()}}));
+    }
+
+    static void addRun(const RunCase& run)
+    {
+        showPage(0);
+        QVERIFY(
+            fillForm([] { QTest::keyClick(testLog(), Qt::Key_R, Qt::AltModifier); },
+                     {{"RunDateTime", QStringLiteral("2026-06-14 10:%1").arg(s_runsTyped++, 2, 10, QLatin1Char('0'))},
+                      {"RunPropeller", QString::fromLatin1(run.propeller)},
+                      {"Rpm", run.rpm},
+                      {"SpeedOneWay", run.oneWay},
+                      {"SpeedOtherWay", run.otherWay},
+                      {"RunUnit", QString::fromLatin1(run.unit)},
+                      {"RunNote", QStringLiteral("light load; trim 2")}}));
+    }
+
+    // A setup "Ski boat" (gear ratio 2, WOT 5000 to 5800) and the
+    // propellers A (21 inches), B (23 inches, cupped) and C (19 inches).
+    static void typeTheBoat(const QString& ratio)
+    {
+        addSetup(QStringLiteral("Ski boat"), ratio, QStringLiteral("5000"), QStringLiteral("5800"));
+        addPropeller(QStringLiteral("A"), QStringLiteral("21"), false);
+        addPropeller(QStringLiteral("B"), QStringLiteral("23"), true);
+        addPropeller(QStringLiteral("C"), QStringLiteral("19"), false);
+    }
+
+    static QList<RunCase> runCases()
+    {
+        // Gear ratio 2: theoretical km/h = 2.54 x pitch x 60 x RPM / 2 / 100000 (+ 4.2 cupped).
+        return {
+            {"A", "5500", "78", "82", "km/h", "80", "9.1", ""},                           // 88.011
+            {"B", "5400", "50", "", "mph", "50", "18.61", ""},                            // 80.45 of 98.8404
+            {"C", "6000", "95", "", "km/h", "95", "-9.36", "Negative slip"},              // 86.868
+            {"A", "5600", "70", "80", "km/h", "75", "16.31", "more than 10 % apart"},     // 89.6112
+            {"C", "4800", "60", "62", "knots", "61", "-62.56", "outside the WOT range"},  // 112.97 of 69.4944
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        velkaro::testing_support::StartWindowTest(*qApp);
+#ifdef Q_OS_WIN
+        // Windows takes the data folder from the system, not from the
+        // environment: Qt's test folder, emptied before each test, keeps
+        // the user's own log out of reach.
+        QStandardPaths::setTestModeEnabled(true);
+#endif
+    }
+
+    void init()
+    {
+        m_dataHome = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dataHome->isValid());
+        qputenv("XDG_DATA_HOME", m_dataHome->path().toLocal8Bit());
+#ifdef Q_OS_WIN
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(TTestLogForm::DefaultLogPath() + QLatin1String(suffix));
+#endif
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(velkaro::testing_support::WindowsLeftOpen(), QString());
+        velkaro::ui::DestroyWindowSet();
+        QLocale::setDefault(QLocale::c());
+        m_dataHome.reset();
+    }
+
+    void menuItemOpensTheLogAndMakesTheUsersFile()
+    {
+        QStringList captions;
+        for (QAction* a : actionMenu()->actions())
+            captions << a->text();
+        QCOMPARE(captions, QStringList({"&Calculate new", "C&alculate slip", "&Plan propeller", "&Test log"}));
+        QCOMPARE(actionMenu()->actions().last()->objectName(), QStringLiteral("Testlog1"));
+
+        const QString path = TTestLogForm::DefaultLogPath();
+#ifndef Q_OS_WIN
+        QVERIFY(path.startsWith(m_dataHome->path()));
+#endif
+        QVERIFY(!QFile::exists(path));
+        QString shownPath;
+        QVERIFY(openLog([&] {
+            QCOMPARE(testLog()->windowTitle(), QStringLiteral("Test log - Velkaro V1.2"));
+            shownPath = in<QLabel>(testLog(), "LogPathLabel")->text();
+            QCOMPARE(QApplication::focusWidget(), in<QComboBox>(testLog(), "SetupBox"));
+        }));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(shownPath, QDir::toNativeSeparators(path));
+    }
+
+    // Three propellers and runs typed in by keyboard; the runs table shows
+    // what the core works out for each, with the warnings in words.
+    void runsTypedInShowTheirDerivedValues()
+    {
+        QStringList runsShown;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            QCOMPARE(in<QComboBox>(testLog(), "SetupBox")->currentText(), QStringLiteral("Ski boat"));
+            QCOMPARE(column("PropellersTable", 0), QStringList({"A", "B", "C"}));
+            QCOMPARE(row("PropellersTable", 1).mid(3, 4), QStringList({"14", "23", "3", "cupped"}));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            showPage(0);
+            QCOMPARE(table("RunsTable")->model()->rowCount(), runCases().size());
+        }));
+        // The log keeps them: opened again, in date order.
+        QVERIFY(openLog([&] {
+            QAbstractItemModel* runs = table("RunsTable")->model();
+            for (int r = 0; r < runs->rowCount(); ++r)
+                runsShown << row("RunsTable", r).join(QLatin1Char('|'));
+        }));
+        QCOMPARE(runsShown.size(), runCases().size());
+        for (const RunCase& run : runCases()) {
+            const auto found = std::find_if(runsShown.begin(), runsShown.end(), [&](const QString& r) {
+                const QStringList cells = r.split(QLatin1Char('|'));
+                return cells[1] == QLatin1String(run.propeller) && cells[2] == run.rpm;
+            });
+            QVERIFY2(found != runsShown.end(), run.propeller);
+            const QStringList cells = found->split(QLatin1Char('|'));
+            QCOMPARE(cells[5], QString::fromLatin1(run.unit));
+            QCOMPARE(cells[6], run.twoWay);
+            QCOMPARE(cells[8], run.slip);
+            if (run.warning.isEmpty())
+                QCOMPARE(cells[9], QString());
+            else
+                QVERIFY2(cells[9].contains(run.warning), qPrintable(cells[9]));
+            QCOMPARE(cells[10], QStringLiteral("light load; trim 2"));
+        }
+    }
+
+    // A value the log cannot take keeps the form open with a message; the
+    // log is unchanged.
+    void refusedValuesSayWhy_data()
+    {
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a number") << "1,87"
+                                      << "The gear ratio \"1,87\" is not a number.";
+        QTest::newRow("zero") << "0"
+                              << "gear ratio";
+    }
+    void refusedValuesSayWhy()
+    {
+        QFETCH(QString, ratio);
+        QFETCH(QString, message);
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        int setups = -1;
+        QVERIFY(openLog([&] {
+            addSetup(QStringLiteral("Ski boat"), ratio, QString(), QString());
+            setups = in<QComboBox>(testLog(), "SetupBox")->count();
+        }));
+        QCOMPARE(setups, 0);
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QVERIFY2(answerer.boxes()[0].text.contains(message), qPrintable(answerer.boxes()[0].text));
+    }
+
+    // The comparison, sorted from the keyboard by each of its columns.
+    void comparisonSortsByEachColumn()
+    {
+        QList<QStringList> orders;
+        QStringList rowA;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            showPage(2);
+            rowA = row("ComparisonTable", 0);
+            auto* sort = in<QComboBox>(testLog(), "SortBox");
+            auto* descending = in<QCheckBox>(testLog(), "DescendingBox");
+            const struct {
+                int column;
+                bool descending;
+            } sorts[] = {{0, false}, {0, true}, {3, true}, {5, false}, {4, false}};
+            for (const auto& s : sorts) {
+                sort->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(sort, Qt::Key_Home);
+                for (int i = 0; i < s.column; ++i)
+                    QTest::keyClick(sort, Qt::Key_Down);
+                if (descending->isChecked() != s.descending) {
+                    descending->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(descending, Qt::Key_Space);
+                }
+                orders << column("ComparisonTable", 0);
+            }
+        }));
+        // A: 80 and 75 km/h at 5500 and 5600 RPM, both inside 5000 to 5800.
+        QCOMPARE(rowA.mid(0, 5), QStringList({"A", "2", "80", "77.5", "5550"}));
+        QCOMPARE(rowA[6], QStringLiteral("inside"));
+        QCOMPARE(rowA[7], QStringLiteral("blue circle"));
+        // C: 95 and 112.97 km/h, slip -9.36 and -62.56, 5400 RPM on average
+        // (as B), from runs at 6000 and 4800.
+        QCOMPARE(orders,
+                 QList<QStringList>({{"A", "B", "C"},
+                                     {"C", "B", "A"},
+                                     {"C", "B", "A"},     // average speed, highest first
+                                     {"C", "A", "B"},     // average slip, lowest first
+                                     {"B", "C", "A"}}));  // average RPM, ties by label
+    }
+
+    // The chart's points, each in words beside it: every run is a row a
+    // keyboard reaches and a screen reader reads.
+    void chartHasItsPointsInWords()
+    {
+        QStringList spoken;
+        QStringList markers;
+        int series = 0;
+        QString chartName;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            showPage(3);
+            auto* chart = in<velkaro::ui::RunChart>(testLog(), "Chart");
+            series = static_cast<int>(chart->series().size());
+            chartName = chart->accessibleName() + QLatin1Char('|') + chart->accessibleDescription();
+            QTableView* points = table("PointsTable");
+            points->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(points, Qt::Key_Home, Qt::ControlModifier);
+            for (int r = 0; r < points->model()->rowCount(); ++r) {
+                const QModelIndex at = points->currentIndex();
+                spoken << at.data(Qt::AccessibleDescriptionRole).toString();
+                markers << at.siblingAtColumn(1).data().toString();
+                QTest::keyClick(points, Qt::Key_Down);
+            }
+        }));
+        QCOMPARE(series, 3);
+        QVERIFY(chartName.contains(QStringLiteral("table of points")));
+        QCOMPARE(spoken.size(), runCases().size());
+        QVERIFY2(spoken.contains(QStringLiteral("Propeller B, red square marker: 5400 RPM, 80.45 km/h, slip 18.61 %")),
+                 qPrintable(spoken.join(QLatin1Char('\n'))));
+        QCOMPARE(markers.count(QStringLiteral("green triangle")), 2);
+    }
+
+    // Export with both separators, then the file read back by the import:
+    // a line it cannot take is listed and nothing is added.
+    void exportAndImport_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("badLine");
+        QTest::addColumn<QString>("line");
+        const QString point = QStringLiteral("Ski boat,A,5500,78,82,km/h,light load; trim 2,80,88.011,9.1");
+        const QString comma = QStringLiteral("Ski boat;A;5500;78;82;km/h;\"light load; trim 2\";80;88,011;9,1");
+        QTest::newRow("point, read back") << "C" << false << point;
+        QTest::newRow("point, a bad line") << "C" << true << point;
+        QTest::newRow("comma, read back") << "de_DE" << false << comma;
+        QTest::newRow("comma, a bad line") << "de_DE" << true << comma;
+    }
+    void exportAndImport()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, badLine);
+        QFETCH(QString, line);
+        velkaro::ui::DestroyWindowSet();
+        QLocale::setDefault(QLocale(language));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+
+        const QString csv = m_dataHome->filePath(QStringLiteral("runs.csv"));
+        int runsAfterImport = -1;
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        answerer.onFileDialog([csv](QFileDialog* d) {
+            d->selectFile(csv);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        answerer.onFileDialog([csv](QFileDialog* d) {
+            d->selectFile(csv);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[0]);
+            press("ExportCsvButton");
+            QVERIFY(QFile::exists(csv));
+            QFile file(csv);
+            if (!badLine) {
+                press("ImportCsvButton");
+                runsAfterImport = table("RunsTable")->model()->rowCount();
+                return;
+            }
+            // A second line that names a propeller the log does not have.
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QString(line)
+                           .replace(QStringLiteral(",A,"), QStringLiteral(",Z,"))
+                           .replace(QStringLiteral(";A;"), QStringLiteral(";Z;"))
+                           .toUtf8() +
+                       "\r\n");
+            file.close();
+            press("ImportCsvButton");
+            runsAfterImport = table("RunsTable")->model()->rowCount();
+        }));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(line), qPrintable(text));
+        if (!badLine) {
+            // The same run once more: an import appends.
+            QCOMPARE(runsAfterImport, 2);
+            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+            return;
+        }
+        QCOMPARE(runsAfterImport, 1);
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QVERIFY2(answerer.boxes()[0].text.contains(QStringLiteral("Nothing was imported")),
+                 qPrintable(answerer.boxes()[0].text));
+        QVERIFY2(answerer.boxes()[0].details.startsWith(QStringLiteral("Line 3: ")),
+                 qPrintable(answerer.boxes()[0].details));
+    }
+
+    // "Open log…" on a file that is no log: the store's message, and the
+    // log open so far stays open and unchanged; "New log…" makes a new one.
+    void otherLogs_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("createNew");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log";
+        QTest::newRow("truncated log") << QByteArray("SQLite format 3\0", 16).append(QByteArray(84, '\1')) << false
+                                       << "is damaged or incomplete";
+        QTest::newRow("new log") << QByteArray() << true << "";
+    }
+    void otherLogs()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, createNew);
+        QFETCH(QString, message);
+        const QString other = m_dataHome->filePath(QStringLiteral("boat two.velkarolog"));
+        if (!createNew) {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        answerer.onFileDialog([other](QFileDialog* d) {
+            d->selectFile(other);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        QString shownPath;
+        QStringList setups;
+        QVERIFY(openLog([&] {
+            addSetup(QStringLiteral("Ski boat"), QStringLiteral("2"), QString(), QString());
+            press(createNew ? "NewLogButton" : "OpenLogButton");
+            shownPath = in<QLabel>(testLog(), "LogPathLabel")->text();
+            for (int i = 0; i < in<QComboBox>(testLog(), "SetupBox")->count(); ++i)
+                setups << in<QComboBox>(testLog(), "SetupBox")->itemText(i);
+        }));
+        if (createNew) {
+            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+            QCOMPARE(shownPath, QDir::toNativeSeparators(other));
+            QCOMPARE(setups, QStringList());
+            return;
+        }
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QVERIFY2(answerer.boxes()[0].text.contains(message), qPrintable(answerer.boxes()[0].text));
+        QCOMPARE(shownPath, QDir::toNativeSeparators(TTestLogForm::DefaultLogPath()));
+        QCOMPARE(setups, QStringList({"Ski boat"}));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+
+    // Deleting asks first; "No" (also Escape) keeps everything.
+    void deletingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("runsLeft");
+        QTest::addColumn<int>("propellersLeft");
+        QTest::newRow("run, no") << "DeleteRunButton"
+                                 << "&No"
+                                 << "Delete the run of" << 2 << 3;
+        QTest::newRow("run, yes") << "DeleteRunButton"
+                                  << "&Yes"
+                                  << "Delete the run of" << 1 << 3;
+        QTest::newRow("propeller, yes") << "DeletePropellerButton"
+                                        << "&Yes"
+                                        << "Delete the propeller \"A\" and every run made with it?" << 1 << 2;
+        QTest::newRow("setup, yes") << "DeleteSetupButton"
+                                    << "&Yes"
+                                    << "Delete the setup \"Ski boat\" and its 2 runs?" << 0 << 3;
+    }
+    void deletingAsksFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(int, runsLeft);
+        QFETCH(int, propellersLeft);
+        QString asked;
+        QTimer answering;
+        answering.setInterval(5);
+        connect(&answering, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("Confirmation"))
+                return;
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == answer)
+                    b->click();
+        });
+        int runs = -1;
+        int propellers = -1;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[0]);  // A
+            addRun(runCases()[1]);  // B
+            QTableView* view =
+                table(button == QLatin1String("DeletePropellerButton") ? "PropellersTable" : "RunsTable");
+            showPage(button == QLatin1String("DeletePropellerButton") ? 1 : 0);
+            view->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+            answering.start();
+            press(qPrintable(button));
+            answering.stop();
+            runs = table("RunsTable")->model()->rowCount();
+            propellers = table("PropellersTable")->model()->rowCount();
+        }));
+        QVERIFY2(asked.startsWith(question), qPrintable(asked));
+        QCOMPARE(runs, runsLeft);
+        QCOMPARE(propellers, propellersLeft);
+    }
+
+    // A run goes into the calculator's fields; the calculator's fields start
+    // a new run.
+    void toAndFromTheCalculator()
+    {
+        QStringList fields;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[1]);  // B, cupped, 50 mph one way
+            table("RunsTable")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(table("RunsTable"), Qt::Key_Home, Qt::ControlModifier);
+            press("UseInCalculatorButton");
+        }));
+        fields = velkaro::testing_support::AlignmentFields(Form1);
+        // Edit1 RPM, Edit2 slip (untouched), Edit3 gear ratio, Edit4 pitch, Edit5 GPS km/h.
+        QCOMPARE(fields, QStringList({"5400", "0", "2", "23", "80.45"}));
+        QVERIFY(in<QCheckBox>(Form1, "CheckBox1")->isChecked());
+
+        in<QLineEdit>(Form1, "Edit1")->setText(QStringLiteral("5300"));
+        in<QLineEdit>(Form1, "Edit5")->setText(QStringLiteral("79"));
+        QStringList runs;
+        QVERIFY(openLog([&] {
+            QVERIFY(fillForm([] { press("RunFromCalculatorButton"); }, {}));
+            runs = column("RunsTable", 2);
+            QCOMPARE(row("RunsTable", 1)[1], QStringLiteral("B"));  // the calculator's pitch and cup
+        }));
+        QCOMPARE(runs, QStringList({"5400", "5300"}));
+    }
+};
+
+VELKARO_WINDOW_TEST_MAIN(TestLogWindowTest)
+#include "test_log_window_test.moc"

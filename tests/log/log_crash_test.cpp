@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -158,6 +159,8 @@ struct KillCase {
     int reports;  // committed actions reported before the kill
     int delayMs;  // after the last report
 };
+
+std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
 
 class KillDuringWrites : public testing::TestWithParam<KillCase> {};
 

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 #include "command_guard.h"
@@ -36,6 +35,7 @@
 #include "record_dialog.h"
 #include "run_chart.h"
 #include "velkaro/core/number_text.h"
+#include "velkaro/core/planner.h"
 #include "velkaro/core/test_run.h"
 #include "velkaro/log/test_log.h"
 
@@ -86,8 +86,6 @@ QString MarkerInWords(int index)
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(kColourNames[index % std::size(kColourNames)]),
                                        QString::fromLatin1(kShapeNames[index % RunChart::kMarkerShapes]));
 }
-
-double RoundedTo2(double value) { return std::round(value * 100) / 100; }
 
 QPushButton* MakeLogButton(QWidget* parent, const char* name, const char* caption)
 {
@@ -159,6 +157,25 @@ void ReadEngineList(QStringList& choices, std::vector<std::string>& gearRatios)
     }
 }
 
+// "the run", "the 12 runs"
+QString TheRuns(std::int64_t runs)
+{
+    return runs == 1 ? QStringLiteral("the run") : QStringLiteral("the %1 runs").arg(runs);
+}
+
+// The runs made with a propeller, in every setup: a log has a few setups.
+std::int64_t RunsWithPropeller(const testlog::TestLog& log, std::int64_t propellerId)
+{
+    std::int64_t runs = 0;
+    if (const auto setups = log.setups(); setups.value)
+        for (const BoatSetup& setup : *setups.value)
+            if (const auto table = log.compare(setup.id, SpeedUnit::Kmh); table.value)
+                for (const testlog::PropellerComparison& row : *table.value)
+                    if (row.propellerId == propellerId)
+                        runs += row.runs;
+    return runs;
+}
+
 }  // namespace
 
 TTestLogForm::TTestLogForm(QWidget* parent) : SecondaryWindow(kTestLogFrame, parent) { setSizeGripEnabled(true); }
@@ -195,6 +212,8 @@ void TTestLogForm::setCalculatorReader(std::function<RunForCalculator()> reader)
 QString TTestLogForm::logPath() const { return m_log ? QString::fromStdString(m_log->path().string()) : QString(); }
 
 QString TTestLogForm::number(double value) const { return LogText(WriteNumber(value, m_separator)); }
+
+QString TTestLogForm::fixed(double value) const { return LogText(WriteTwoDecimals(value, m_separator)); }
 
 std::optional<double> TTestLogForm::readNumber(const QString& text) const
 {
@@ -283,6 +302,7 @@ void TTestLogForm::build()
                                  QStringLiteral("Warnings"),
                                  QStringLiteral("Note")},
                                 this);
+    m_runs->setFigureColumns({2, 3, 4, 6, 7, 8});
     RunsTable = MakeLogTable(runsPage, "RunsTable", "Runs of the setup", m_runs);
     auto* runsColumn = new QVBoxLayout(runsPage);
     runsColumn->addWidget(RunsTable, 1);
@@ -309,6 +329,7 @@ void TTestLogForm::build()
                                        QStringLiteral("Cupped"),
                                        QStringLiteral("Notes")},
                                       this);
+    m_propellers->setFigureColumns({3, 4, 5});
     PropellersTable = MakeLogTable(propellersPage, "PropellersTable", "Propellers", m_propellers);
     auto* propellersColumn = new QVBoxLayout(propellersPage);
     propellersColumn->addWidget(PropellersTable, 1);
@@ -333,6 +354,7 @@ void TTestLogForm::build()
                                        QStringLiteral("RPM in WOT range"),
                                        QStringLiteral("Chart marker")},
                                       this);
+    m_comparison->setFigureColumns({1, 2, 3, 4, 5});
     ComparisonTable = MakeLogTable(comparisonPage, "ComparisonTable", "Comparison of the propellers", m_comparison);
     ComparisonTable->horizontalHeader()->setSectionsClickable(true);
     ComparisonTable->horizontalHeader()->setSortIndicatorShown(true);
@@ -369,6 +391,7 @@ void TTestLogForm::build()
                                    QStringLiteral("Two-way speed"),
                                    QStringLiteral("Slip %")},
                                   this);
+    m_points->setFigureColumns({2, 3, 4});
     PointsTable = MakeLogTable(chartPage, "PointsTable", "Points of the chart", m_points);
     chartPage->addWidget(Chart);
     chartPage->addWidget(PointsTable);
@@ -642,12 +665,12 @@ void TTestLogForm::refreshRuns()
             row.cells = {LogText(in.dateTime).replace(QLatin1Char('T'), QLatin1Char(' ')),
                          label != labels.end() ? label->second : QString(),
                          number(in.engineRpm),
-                         number(in.speedOneWay),
-                         in.speedOtherWay ? number(*in.speedOtherWay) : QString(),
+                         fixed(in.speedOneWay),
+                         in.speedOtherWay ? fixed(*in.speedOtherWay) : QString(),
                          unit,
-                         number(run.derived.twoWaySpeed),
-                         number(RoundedTo2(run.derived.theoreticalKmh)),
-                         number(run.derived.slipPercent),
+                         fixed(run.derived.twoWaySpeed),
+                         fixed(run.derived.theoreticalKmh),
+                         fixed(run.derived.slipPercent),
                          warnings.join(QStringLiteral(". ")),
                          LogText(in.note)};
             row.spoken = QStringLiteral("%1, propeller %2, %3 RPM, two-way speed %4 %5, slip %6 %")
@@ -691,10 +714,10 @@ void TTestLogForm::refreshComparison()
                 row.id = c.propellerId;
                 row.cells = {LogText(c.label),
                              QString::number(c.runs),
-                             number(c.bestSpeed),
-                             number(c.averageSpeed),
+                             fixed(c.bestSpeed),
+                             fixed(c.averageSpeed),
                              number(c.averageRpm),
-                             number(c.averageSlip),
+                             fixed(c.averageSlip),
                              inRange,
                              MarkerInWords(index)};
                 row.spoken = QStringLiteral("Propeller %1: %2 runs, best %3 %4, average %5 %4 at %6 RPM, slip %7 %, "
@@ -754,8 +777,8 @@ void TTestLogForm::refreshChart()
             row.cells = {series[i].label,
                          MarkerInWords(static_cast<int>(i)),
                          number(p.rpm),
-                         number(p.speed),
-                         p.slip ? number(*p.slip) : QString()};
+                         fixed(p.speed),
+                         p.slip ? fixed(*p.slip) : QString()};
             row.spoken = QStringLiteral("Propeller %1, %2 marker: %3 RPM, %4 %5, slip %6 %")
                              .arg(row.cells[0], row.cells[1], row.cells[2], row.cells[3], unitName, row.cells[4]);
             rows.push_back(std::move(row));
@@ -824,7 +847,7 @@ std::optional<BoatSetup> TTestLogForm::editSetupDialog(const QString& title, con
                 form.setValue(2, number(*ratio));
     });
     BoatSetup result = start;
-    dialog.setCheck([this, &result](const QStringList& v) -> std::optional<QString> {
+    dialog.setCheck([this, &start, &result](const QStringList& v) -> std::optional<QString> {
         const std::optional<double> ratio = readNumber(v[2]);
         if (!ratio)
             return QStringLiteral("The gear ratio \"%1\" is not a number.").arg(v[2]);
@@ -840,6 +863,18 @@ std::optional<BoatSetup> TTestLogForm::editSetupDialog(const QString& title, con
         result.wotFrom = from;
         result.wotTo = to;
         result.notes = v[5].toStdString();
+        // The runs keep their readings; what is worked out from them
+        // follows the setup, so the user says yes to that first.
+        if (result.id && result.gearRatio != start.gearRatio) {
+            const std::int64_t runs = m_log->runCount(result.id).value.value_or(0);
+            if (runs > 0 &&
+                !AskToConfirm(windowTitle(),
+                              QStringLiteral("The gear ratio changes from %1 to %2. The two-way speed, the theoretical "
+                                             "speed and the slip of %3 of this setup will be worked out again "
+                                             "with the new ratio; their readings stay as they are. Change it?")
+                                  .arg(number(start.gearRatio), number(result.gearRatio), TheRuns(runs))))
+                return QString();
+        }
         // What the log refuses (an empty or taken name, a ratio of 0), it
         // says in its own words; the form stays open.
         const testlog::Status status = result.id ? m_log->updateSetup(result) : m_log->addSetup(result).failure;
@@ -883,8 +918,11 @@ void TTestLogForm::deleteSetup()
     if (!m_log || !chosenSetup())
         return;
     const std::int64_t id = chosenSetup();
+    // Without the count the question would promise less than is deleted.
     const auto runs = m_log->runCount(id);
-    const std::int64_t count = runs.value.value_or(0);
+    if (failed(runs.failure))
+        return;
+    const std::int64_t count = *runs.value;
     const QString question =
         count > 0 ? QStringLiteral("Delete the setup \"%1\" and its %2 runs?").arg(SetupBox->currentText()).arg(count)
                   : QStringLiteral("Delete the setup \"%1\"?").arg(SetupBox->currentText());
@@ -918,7 +956,7 @@ std::optional<Propeller> TTestLogForm::editPropellerDialog(const QString& title,
          {"PropellerNotes", "No&tes", RecordDialog::Kind::Notes, {}, LogText(start.notes)}},
         this);
     Propeller result = start;
-    dialog.setCheck([this, &result](const QStringList& v) -> std::optional<QString> {
+    dialog.setCheck([this, &start, &result](const QStringList& v) -> std::optional<QString> {
         std::optional<double> diameter = 0.0;
         if (!v[3].trimmed().isEmpty() && !(diameter = readNumber(v[3])))
             return QStringLiteral("The diameter \"%1\" is not a number.").arg(v[3]);
@@ -937,6 +975,16 @@ std::optional<Propeller> TTestLogForm::editPropellerDialog(const QString& title,
         result.blades = blades;
         result.cupped = !v[6].isEmpty();
         result.notes = v[7].toStdString();
+        if (result.id && (result.pitch != start.pitch || result.cupped != start.cupped)) {
+            const std::int64_t runs = RunsWithPropeller(*m_log, result.id);
+            if (runs > 0 &&
+                !AskToConfirm(windowTitle(),
+                              QStringLiteral("The theoretical speed and the slip of %1 made with this propeller "
+                                             "will be worked out again with the new pitch and cup; their readings "
+                                             "stay as they are. Change it?")
+                                  .arg(TheRuns(runs))))
+                return QString();
+        }
         const testlog::Status status = result.id ? m_log->updatePropeller(result) : m_log->addPropeller(result).failure;
         if (status)
             return LogText(status->message) + QLatin1Char('.');

@@ -105,6 +105,8 @@ private:
     std::int64_t chosenSetup() const;
     SpeedUnit shownUnit() const;
     QString number(double value) const;
+    // A speed or a slip: always 2 decimals, as the planner's speed column.
+    QString fixed(double value) const;
     std::optional<double> readNumber(const QString& text) const;
 
     // Reports a failure of the log; true when there was one.

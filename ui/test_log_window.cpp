@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "command_guard.h"
@@ -209,7 +210,13 @@ void TTestLogForm::setCalculatorReader(std::function<RunForCalculator()> reader)
     m_readCalculator = std::move(reader);
 }
 
-QString TTestLogForm::logPath() const { return m_log ? QString::fromStdString(m_log->path().string()) : QString(); }
+// Paths cross to the log as UTF-16: a narrow string means the ANSI code page
+// on Windows, where a user folder such as "C:\\Users\\Jörg" would become
+// another folder.
+QString TTestLogForm::logPath() const
+{
+    return m_log ? QString::fromStdU16String(m_log->path().u16string()) : QString();
+}
 
 QString TTestLogForm::number(double value) const { return LogText(WriteNumber(value, m_separator)); }
 
@@ -509,7 +516,7 @@ bool TTestLogForm::openLog(const QString& path, bool createNew)
 {
     ensureBuilt();
     testlog::OpenOutcome opened = testlog::TestLog::Open(
-        path.toStdString(),
+        std::filesystem::path(path.toStdU16String()),
         createNew ? testlog::OpenMode::CreateNew
                   : (path == DefaultLogPath() ? testlog::OpenMode::OpenOrCreate : testlog::OpenMode::OpenExisting));
     if (!opened.log) {

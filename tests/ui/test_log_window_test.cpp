@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -566,17 +567,23 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("createNew");
         QTest::addColumn<QString>("message");
-        QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log";
+        QTest::addColumn<QString>("name");
+        const QString plain = QStringLiteral("boat two.velkarolog");
+        QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log" << plain;
         QTest::newRow("truncated log") << QByteArray("SQLite format 3\0", 16).append(QByteArray(84, '\1')) << false
-                                       << "is damaged or incomplete";
-        QTest::newRow("new log") << QByteArray() << true << "";
+                                       << "is damaged or incomplete" << plain;
+        QTest::newRow("new log") << QByteArray() << true << "" << plain;
+        // Beyond the ANSI code page of a Windows machine.
+        QTest::newRow("new log, name beyond ASCII")
+            << QByteArray() << true << "" << QStringLiteral("Jörg's båt Ωμέγα.velkarolog");
     }
     void otherLogs()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, createNew);
         QFETCH(QString, message);
-        const QString other = m_dataHome->filePath(QStringLiteral("boat two.velkarolog"));
+        QFETCH(QString, name);
+        const QString other = m_dataHome->filePath(name);
         if (!createNew) {
             QFile file(other);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -601,6 +608,7 @@ private slots:
             QCOMPARE(answerer.boxes().size(), std::size_t{0});
             QCOMPARE(shownPath, QDir::toNativeSeparators(other));
             QCOMPARE(setups, QStringList());
+            QVERIFY(QFileInfo(other).size() > 0);
             return;
         }
         QCOMPARE(answerer.boxes().size(), std::size_t{1});

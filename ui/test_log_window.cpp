@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -446,6 +447,16 @@ void TTestLogForm::build()
     command(reportButton, &TTestLogForm::pdfReport);
 
     m_needSetup = {editSetupButton, deleteSetupButton, addRunButton, fromCalculatorButton, exportButton, reportButton};
+    // The Delete key in a table does what its Delete button does, when the
+    // button could be pressed: the buttons have no access key left.
+    for (const auto& [view, button] :
+         {std::pair{RunsTable, deleteRunButton}, std::pair{PropellersTable, deletePropellerButton}}) {
+        auto* deleteKey = new QShortcut(QKeySequence::Delete, view, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(deleteKey, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    }
     m_needRun = {editRunButton, deleteRunButton, useButton};
     m_needPropeller = {editPropellerButton, deletePropellerButton};
     m_changes = {addSetupButton,

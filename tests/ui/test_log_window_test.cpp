@@ -640,6 +640,13 @@ private slots:
         QTest::newRow("setup, yes") << "DeleteSetupButton"
                                     << "&Yes"
                                     << "Delete the setup \"Ski boat\" and its 2 runs?" << 0 << 3;
+        // The Delete key in the table presses the table's Delete button.
+        QTest::newRow("run by the Delete key, yes") << "Delete key in RunsTable"
+                                                    << "&Yes"
+                                                    << "Delete the run of" << 1 << 3;
+        QTest::newRow("propeller by the Delete key, no") << "Delete key in PropellersTable"
+                                                         << "&No"
+                                                         << "Delete the propeller \"A\"" << 2 << 3;
     }
     void deletingAsksFirst()
     {
@@ -666,13 +673,16 @@ private slots:
             typeTheBoat(QStringLiteral("2"));
             addRun(runCases()[0]);  // A
             addRun(runCases()[1]);  // B
-            QTableView* view =
-                table(button == QLatin1String("DeletePropellerButton") ? "PropellersTable" : "RunsTable");
-            showPage(button == QLatin1String("DeletePropellerButton") ? 1 : 0);
+            const bool propeller = button.contains(QLatin1String("Propeller"));
+            QTableView* view = table(propeller ? "PropellersTable" : "RunsTable");
+            showPage(propeller ? 1 : 0);
             view->setFocus(Qt::TabFocusReason);
             QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
             answering.start();
-            press(qPrintable(button));
+            if (button.startsWith(QLatin1String("Delete key")))
+                QTest::keyClick(view, Qt::Key_Delete);
+            else
+                press(qPrintable(button));
             answering.stop();
             runs = table("RunsTable")->model()->rowCount();
             propellers = table("PropellersTable")->model()->rowCount();

@@ -166,16 +166,21 @@ QString TheRuns(std::int64_t runs)
 }
 
 // The runs made with a propeller, in every setup: a log has a few setups.
-std::int64_t RunsWithPropeller(const testlog::TestLog& log, std::int64_t propellerId)
+testlog::Outcome<std::int64_t> RunsWithPropeller(const testlog::TestLog& log, std::int64_t propellerId)
 {
     std::int64_t runs = 0;
-    if (const auto setups = log.setups(); setups.value)
-        for (const BoatSetup& setup : *setups.value)
-            if (const auto table = log.compare(setup.id, SpeedUnit::Kmh); table.value)
-                for (const testlog::PropellerComparison& row : *table.value)
-                    if (row.propellerId == propellerId)
-                        runs += row.runs;
-    return runs;
+    const auto setups = log.setups();
+    if (!setups.value)
+        return {std::nullopt, setups.failure};
+    for (const BoatSetup& setup : *setups.value) {
+        const auto table = log.compare(setup.id, SpeedUnit::Kmh);
+        if (!table.value)
+            return {std::nullopt, table.failure};
+        for (const testlog::PropellerComparison& row : *table.value)
+            if (row.propellerId == propellerId)
+                runs += row.runs;
+    }
+    return {runs, std::nullopt};
 }
 
 }  // namespace
@@ -884,7 +889,10 @@ std::optional<BoatSetup> TTestLogForm::editSetupDialog(const QString& title, con
         // The runs keep their readings; what is worked out from them
         // follows the setup, so the user says yes to that first.
         if (result.id && result.gearRatio != start.gearRatio) {
-            const std::int64_t runs = m_log->runCount(result.id).value.value_or(0);
+            const auto counted = m_log->runCount(result.id);
+            if (!counted.value)
+                return LogText(counted.failure->message) + QLatin1Char('.');
+            const std::int64_t runs = *counted.value;
             if (runs > 0 &&
                 !AskToConfirm(windowTitle(),
                               QStringLiteral("The gear ratio changes from %1 to %2. The two-way speed, the theoretical "
@@ -994,7 +1002,10 @@ std::optional<Propeller> TTestLogForm::editPropellerDialog(const QString& title,
         result.cupped = !v[6].isEmpty();
         result.notes = v[7].toStdString();
         if (result.id && (result.pitch != start.pitch || result.cupped != start.cupped)) {
-            const std::int64_t runs = RunsWithPropeller(*m_log, result.id);
+            const auto counted = RunsWithPropeller(*m_log, result.id);
+            if (!counted.value)
+                return LogText(counted.failure->message) + QLatin1Char('.');
+            const std::int64_t runs = *counted.value;
             if (runs > 0 &&
                 !AskToConfirm(windowTitle(),
                               QStringLiteral("The theoretical speed and the slip of %1 made with this propeller "

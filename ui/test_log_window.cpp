@@ -1387,8 +1387,10 @@ std::optional<QString> TTestLogForm::writeReport(const QString& path)
 
         // The comparison table.
         const int columns = 7;
-        const double widths[columns] = {0.12, 0.08, 0.12, 0.13, 0.12, 0.13, 0.30};
+        const double widths[columns] = {0.12, 0.07, 0.11, 0.12, 0.11, 0.11, 0.36};
         const int rowHeight = bodyMetrics.height() + 8;
+        // The words after the last column of figures keep clear of it.
+        const int wordsGap = 2 * bodyMetrics.averageCharWidth();
         const int maxRows = std::min(m_comparison->rowCount(), 20);
         for (int r = -1; r < maxRows; ++r) {
             int x = area.left();
@@ -1398,16 +1400,17 @@ std::optional<QString> TTestLogForm::writeReport(const QString& path)
             for (int c = 0; c < columns; ++c) {
                 const int w = static_cast<int>(widths[c] * area.width());
                 const Qt::Alignment side = c == 0 || c == 6 ? Qt::AlignLeft : Qt::AlignRight;
-                const QRect cellRect(x + 4, y, w - 8, height);
+                const int gap = c == 6 ? wordsGap : 0;
+                const QRect cellRect(x + 4 + gap, y, w - 8 - gap, height);
                 if (r < 0)
                     painter.drawText(cellRect,
                                      static_cast<int>((Qt::AlignBottom | side).toInt()) | Qt::TextWordWrap,
                                      m_comparison->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
                 else
-                    painter.drawText(
-                        cellRect,
-                        static_cast<int>((Qt::AlignVCenter | side).toInt()),
-                        painter.fontMetrics().elidedText(m_comparison->row(r)->cells[c], Qt::ElideRight, w - 8));
+                    painter.drawText(cellRect,
+                                     static_cast<int>((Qt::AlignVCenter | side).toInt()),
+                                     painter.fontMetrics().elidedText(
+                                         m_comparison->row(r)->cells[c], Qt::ElideRight, cellRect.width()));
                 x += w;
             }
             y += height - rowHeight;

@@ -1307,6 +1307,13 @@ void TTestLogForm::importCsv()
         return;
     }
     refreshSetups(chosenSetup());
+    // The runs may belong to another setup than the one shown: say what
+    // was done.
+    ShowInformationBox(windowTitle(),
+                       outcome.added == 0
+                           ? QStringLiteral("%1 holds no runs; nothing was added.").arg(QDir::toNativeSeparators(path))
+                       : outcome.added == 1 ? QStringLiteral("1 run was added to the log.")
+                                            : QStringLiteral("%1 runs were added to the log.").arg(outcome.added));
 }
 
 void TTestLogForm::pdfReport()

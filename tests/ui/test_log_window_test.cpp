@@ -549,7 +549,8 @@ private slots:
         if (!badLine) {
             // The same run once more: an import appends.
             QCOMPARE(runsAfterImport, 2);
-            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+            QCOMPARE(answerer.boxes().size(), std::size_t{1});
+            QCOMPARE(answerer.boxes()[0].text, QStringLiteral("1 run was added to the log."));
             return;
         }
         QCOMPARE(runsAfterImport, 1);

@@ -30,6 +30,7 @@
 #include <map>
 
 #include "command_guard.h"
+#include "form.h"
 #include "look.h"
 #include "paged_rows_model.h"
 #include "platform/message_box.h"
@@ -457,9 +458,9 @@ void TTestLogForm::build()
     for (const auto& [view, button] :
          {std::pair{RunsTable, deleteRunButton}, std::pair{PropellersTable, deletePropellerButton}}) {
         auto* deleteKey = new QShortcut(QKeySequence::Delete, view, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(deleteKey, &QShortcut::activated, button, [button] {
-            if (button->isEnabled())
-                button->click();
+        connect(deleteKey, &QShortcut::activated, button, [target = button] {
+            if (target->isEnabled())
+                target->click();
         });
     }
     m_needRun = {editRunButton, deleteRunButton, useButton};

@@ -166,6 +166,19 @@ QString TheRuns(std::int64_t runs)
     return runs == 1 ? QStringLiteral("the run") : QStringLiteral("the %1 runs").arg(runs);
 }
 
+// Before the derived values of earlier runs change: nullopt to go on, an
+// empty text when the user said no, or the log's message when the runs
+// could not be counted. `question` has a last %-argument for the runs.
+std::optional<QString> AskBeforeRework(const testlog::Outcome<std::int64_t>& counted, const QString& title,
+                                       const QString& question)
+{
+    if (!counted.value)
+        return LogText(counted.failure->message) + QLatin1Char('.');
+    if (*counted.value == 0 || AskToConfirm(title, question.arg(TheRuns(*counted.value))))
+        return std::nullopt;
+    return QString();
+}
+
 // The runs made with a propeller, in every setup: a log has a few setups.
 testlog::Outcome<std::int64_t> RunsWithPropeller(const testlog::TestLog& log, std::int64_t propellerId)
 {
@@ -887,31 +900,32 @@ std::optional<BoatSetup> TTestLogForm::editSetupDialog(const QString& title, con
         result.wotFrom = from;
         result.wotTo = to;
         result.notes = v[5].toStdString();
-        // The runs keep their readings; what is worked out from them
-        // follows the setup, so the user says yes to that first.
-        if (result.id && result.gearRatio != start.gearRatio) {
-            const auto counted = m_log->runCount(result.id);
-            if (!counted.value)
-                return LogText(counted.failure->message) + QLatin1Char('.');
-            const std::int64_t runs = *counted.value;
-            if (runs > 0 &&
-                !AskToConfirm(windowTitle(),
-                              QStringLiteral("The gear ratio changes from %1 to %2. The two-way speed, the theoretical "
-                                             "speed and the slip of %3 of this setup will be worked out again "
-                                             "with the new ratio; their readings stay as they are. Change it?")
-                                  .arg(number(start.gearRatio), number(result.gearRatio), TheRuns(runs))))
-                return QString();
-        }
-        // What the log refuses (an empty or taken name, a ratio of 0), it
-        // says in its own words; the form stays open.
-        const testlog::Status status = result.id ? m_log->updateSetup(result) : m_log->addSetup(result).failure;
-        if (status)
-            return LogText(status->message) + QLatin1Char('.');
-        return std::nullopt;
+        return saveSetup(start, result);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return result;
+}
+
+// The runs keep their readings; what is worked out from them follows the
+// setup, so the user says yes to that first. What the log refuses (an empty
+// or taken name, a ratio of 0), it says in its own words; the form stays
+// open.
+std::optional<QString> TTestLogForm::saveSetup(const BoatSetup& start, const BoatSetup& result)
+{
+    if (result.id && result.gearRatio != start.gearRatio)
+        if (auto stop = AskBeforeRework(
+                m_log->runCount(result.id),
+                windowTitle(),
+                QStringLiteral("The gear ratio changes from %1 to %2. The two-way speed, the theoretical speed and the "
+                               "slip of %3 of this setup will be worked out again with the new ratio; their readings "
+                               "stay as they are. Change it?")
+                    .arg(number(start.gearRatio), number(result.gearRatio))))
+            return stop;
+    const testlog::Status status = result.id ? m_log->updateSetup(result) : m_log->addSetup(result).failure;
+    if (status)
+        return LogText(status->message) + QLatin1Char('.');
+    return std::nullopt;
 }
 
 void TTestLogForm::addSetup()
@@ -1002,27 +1016,26 @@ std::optional<Propeller> TTestLogForm::editPropellerDialog(const QString& title,
         result.blades = blades;
         result.cupped = !v[6].isEmpty();
         result.notes = v[7].toStdString();
-        if (result.id && (result.pitch != start.pitch || result.cupped != start.cupped)) {
-            const auto counted = RunsWithPropeller(*m_log, result.id);
-            if (!counted.value)
-                return LogText(counted.failure->message) + QLatin1Char('.');
-            const std::int64_t runs = *counted.value;
-            if (runs > 0 &&
-                !AskToConfirm(windowTitle(),
-                              QStringLiteral("The theoretical speed and the slip of %1 made with this propeller "
-                                             "will be worked out again with the new pitch and cup; their readings "
-                                             "stay as they are. Change it?")
-                                  .arg(TheRuns(runs))))
-                return QString();
-        }
-        const testlog::Status status = result.id ? m_log->updatePropeller(result) : m_log->addPropeller(result).failure;
-        if (status)
-            return LogText(status->message) + QLatin1Char('.');
-        return std::nullopt;
+        return savePropeller(start, result);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return result;
+}
+
+std::optional<QString> TTestLogForm::savePropeller(const Propeller& start, const Propeller& result)
+{
+    if (result.id && (result.pitch != start.pitch || result.cupped != start.cupped))
+        if (auto stop = AskBeforeRework(
+                RunsWithPropeller(*m_log, result.id),
+                windowTitle(),
+                QStringLiteral("The theoretical speed and the slip of %1 made with this propeller will be worked out "
+                               "again with the new pitch and cup; their readings stay as they are. Change it?")))
+            return stop;
+    const testlog::Status status = result.id ? m_log->updatePropeller(result) : m_log->addPropeller(result).failure;
+    if (status)
+        return LogText(status->message) + QLatin1Char('.');
+    return std::nullopt;
 }
 
 void TTestLogForm::addPropeller()

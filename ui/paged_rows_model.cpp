@@ -28,6 +28,8 @@ const ShownRow* PagedRowsModel::row(int index) const
                                                                          : nullptr;
 }
 
+void PagedRowsModel::setFigureColumns(QList<int> columns) { m_figureColumns = std::move(columns); }
+
 int PagedRowsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -50,6 +52,8 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         return shown->spoken;
+    case Qt::TextAlignmentRole:
+        return m_figureColumns.contains(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     default:
         return {};
     }

@@ -37,6 +37,8 @@ public:
     static constexpr std::int64_t kUnknown = -1;
     void reset(std::int64_t total, Fetch fetch);
     const ShownRow* row(int index) const;
+    // Columns of figures, set right so that their decimal separators line up.
+    void setFigureColumns(QList<int> columns);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,6 +49,7 @@ public:
 
 private:
     QStringList m_headings;
+    QList<int> m_figureColumns;
     std::vector<ShownRow> m_rows;
     std::int64_t m_total = 0;
     Fetch m_fetch;

@@ -159,7 +159,8 @@ void RecordDialog::save()
 {
     if (m_check) {
         if (const std::optional<QString> problem = m_check(values())) {
-            ShowErrorBox(windowTitle(), *problem);
+            if (!problem->isEmpty())
+                ShowErrorBox(windowTitle(), *problem);
             return;
         }
     }

@@ -40,7 +40,9 @@ public:
     RecordDialog(const QString& title, std::vector<Field> fields, QWidget* parent);
 
     // Asked on "Save" with the values in field order; a message when they
-    // cannot be taken, which is shown while the form stays open.
+    // cannot be taken, which is shown while the form stays open. An empty
+    // message keeps the form open without a box (the user said no to a
+    // question the check asked).
     void setCheck(std::function<std::optional<QString>(const QStringList&)> check);
 
     QStringList values() const;

@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -25,10 +26,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "command_guard.h"
+#include "form.h"
 #include "look.h"
 #include "paged_rows_model.h"
 #include "platform/message_box.h"
@@ -36,6 +38,7 @@
 #include "record_dialog.h"
 #include "run_chart.h"
 #include "velkaro/core/number_text.h"
+#include "velkaro/core/planner.h"
 #include "velkaro/core/test_run.h"
 #include "velkaro/log/test_log.h"
 
@@ -86,8 +89,6 @@ QString MarkerInWords(int index)
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(kColourNames[index % std::size(kColourNames)]),
                                        QString::fromLatin1(kShapeNames[index % RunChart::kMarkerShapes]));
 }
-
-double RoundedTo2(double value) { return std::round(value * 100) / 100; }
 
 QPushButton* MakeLogButton(QWidget* parent, const char* name, const char* caption)
 {
@@ -159,6 +160,43 @@ void ReadEngineList(QStringList& choices, std::vector<std::string>& gearRatios)
     }
 }
 
+// "the run", "the 12 runs"
+QString TheRuns(std::int64_t runs)
+{
+    return runs == 1 ? QStringLiteral("the run") : QStringLiteral("the %1 runs").arg(runs);
+}
+
+// Before the derived values of earlier runs change: nullopt to go on, an
+// empty text when the user said no, or the log's message when the runs
+// could not be counted. `question` has a last %-argument for the runs.
+std::optional<QString> AskBeforeRework(const testlog::Outcome<std::int64_t>& counted, const QString& title,
+                                       const QString& question)
+{
+    if (!counted.value)
+        return LogText(counted.failure->message) + QLatin1Char('.');
+    if (*counted.value == 0 || AskToConfirm(title, question.arg(TheRuns(*counted.value))))
+        return std::nullopt;
+    return QString();
+}
+
+// The runs made with a propeller, in every setup: a log has a few setups.
+testlog::Outcome<std::int64_t> RunsWithPropeller(const testlog::TestLog& log, std::int64_t propellerId)
+{
+    std::int64_t runs = 0;
+    const auto setups = log.setups();
+    if (!setups.value)
+        return {std::nullopt, setups.failure};
+    for (const BoatSetup& setup : *setups.value) {
+        const auto table = log.compare(setup.id, SpeedUnit::Kmh);
+        if (!table.value)
+            return {std::nullopt, table.failure};
+        for (const testlog::PropellerComparison& row : *table.value)
+            if (row.propellerId == propellerId)
+                runs += row.runs;
+    }
+    return {runs, std::nullopt};
+}
+
 }  // namespace
 
 TTestLogForm::TTestLogForm(QWidget* parent) : SecondaryWindow(kTestLogFrame, parent) { setSizeGripEnabled(true); }
@@ -192,9 +230,17 @@ void TTestLogForm::setCalculatorReader(std::function<RunForCalculator()> reader)
     m_readCalculator = std::move(reader);
 }
 
-QString TTestLogForm::logPath() const { return m_log ? QString::fromStdString(m_log->path().string()) : QString(); }
+// Paths cross to the log as UTF-16: a narrow string means the ANSI code page
+// on Windows, where a user folder such as "C:\\Users\\Jörg" would become
+// another folder.
+QString TTestLogForm::logPath() const
+{
+    return m_log ? QString::fromStdU16String(m_log->path().u16string()) : QString();
+}
 
 QString TTestLogForm::number(double value) const { return LogText(WriteNumber(value, m_separator)); }
+
+QString TTestLogForm::fixed(double value) const { return LogText(WriteTwoDecimals(value, m_separator)); }
 
 std::optional<double> TTestLogForm::readNumber(const QString& text) const
 {
@@ -283,6 +329,7 @@ void TTestLogForm::build()
                                  QStringLiteral("Warnings"),
                                  QStringLiteral("Note")},
                                 this);
+    m_runs->setFigureColumns({2, 3, 4, 6, 7, 8});
     RunsTable = MakeLogTable(runsPage, "RunsTable", "Runs of the setup", m_runs);
     auto* runsColumn = new QVBoxLayout(runsPage);
     runsColumn->addWidget(RunsTable, 1);
@@ -309,6 +356,7 @@ void TTestLogForm::build()
                                        QStringLiteral("Cupped"),
                                        QStringLiteral("Notes")},
                                       this);
+    m_propellers->setFigureColumns({3, 4, 5});
     PropellersTable = MakeLogTable(propellersPage, "PropellersTable", "Propellers", m_propellers);
     auto* propellersColumn = new QVBoxLayout(propellersPage);
     propellersColumn->addWidget(PropellersTable, 1);
@@ -333,6 +381,7 @@ void TTestLogForm::build()
                                        QStringLiteral("RPM in WOT range"),
                                        QStringLiteral("Chart marker")},
                                       this);
+    m_comparison->setFigureColumns({1, 2, 3, 4, 5});
     ComparisonTable = MakeLogTable(comparisonPage, "ComparisonTable", "Comparison of the propellers", m_comparison);
     ComparisonTable->horizontalHeader()->setSectionsClickable(true);
     ComparisonTable->horizontalHeader()->setSortIndicatorShown(true);
@@ -369,6 +418,7 @@ void TTestLogForm::build()
                                    QStringLiteral("Two-way speed"),
                                    QStringLiteral("Slip %")},
                                   this);
+    m_points->setFigureColumns({2, 3, 4});
     PointsTable = MakeLogTable(chartPage, "PointsTable", "Points of the chart", m_points);
     chartPage->addWidget(Chart);
     chartPage->addWidget(PointsTable);
@@ -416,6 +466,16 @@ void TTestLogForm::build()
     command(reportButton, &TTestLogForm::pdfReport);
 
     m_needSetup = {editSetupButton, deleteSetupButton, addRunButton, fromCalculatorButton, exportButton, reportButton};
+    // The Delete key in a table does what its Delete button does, when the
+    // button could be pressed: the buttons have no access key left.
+    for (const auto& [view, button] :
+         {std::pair{RunsTable, deleteRunButton}, std::pair{PropellersTable, deletePropellerButton}}) {
+        auto* deleteKey = new QShortcut(QKeySequence::Delete, view, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(deleteKey, &QShortcut::activated, button, [target = button] {
+            if (target->isEnabled())
+                target->click();
+        });
+    }
     m_needRun = {editRunButton, deleteRunButton, useButton};
     m_needPropeller = {editPropellerButton, deletePropellerButton};
     m_changes = {addSetupButton,
@@ -486,7 +546,7 @@ bool TTestLogForm::openLog(const QString& path, bool createNew)
 {
     ensureBuilt();
     testlog::OpenOutcome opened = testlog::TestLog::Open(
-        path.toStdString(),
+        std::filesystem::path(path.toStdU16String()),
         createNew ? testlog::OpenMode::CreateNew
                   : (path == DefaultLogPath() ? testlog::OpenMode::OpenOrCreate : testlog::OpenMode::OpenExisting));
     if (!opened.log) {
@@ -642,12 +702,12 @@ void TTestLogForm::refreshRuns()
             row.cells = {LogText(in.dateTime).replace(QLatin1Char('T'), QLatin1Char(' ')),
                          label != labels.end() ? label->second : QString(),
                          number(in.engineRpm),
-                         number(in.speedOneWay),
-                         in.speedOtherWay ? number(*in.speedOtherWay) : QString(),
+                         fixed(in.speedOneWay),
+                         in.speedOtherWay ? fixed(*in.speedOtherWay) : QString(),
                          unit,
-                         number(run.derived.twoWaySpeed),
-                         number(RoundedTo2(run.derived.theoreticalKmh)),
-                         number(run.derived.slipPercent),
+                         fixed(run.derived.twoWaySpeed),
+                         fixed(run.derived.theoreticalKmh),
+                         fixed(run.derived.slipPercent),
                          warnings.join(QStringLiteral(". ")),
                          LogText(in.note)};
             row.spoken = QStringLiteral("%1, propeller %2, %3 RPM, two-way speed %4 %5, slip %6 %")
@@ -691,10 +751,10 @@ void TTestLogForm::refreshComparison()
                 row.id = c.propellerId;
                 row.cells = {LogText(c.label),
                              QString::number(c.runs),
-                             number(c.bestSpeed),
-                             number(c.averageSpeed),
+                             fixed(c.bestSpeed),
+                             fixed(c.averageSpeed),
                              number(c.averageRpm),
-                             number(c.averageSlip),
+                             fixed(c.averageSlip),
                              inRange,
                              MarkerInWords(index)};
                 row.spoken = QStringLiteral("Propeller %1: %2 runs, best %3 %4, average %5 %4 at %6 RPM, slip %7 %, "
@@ -754,8 +814,8 @@ void TTestLogForm::refreshChart()
             row.cells = {series[i].label,
                          MarkerInWords(static_cast<int>(i)),
                          number(p.rpm),
-                         number(p.speed),
-                         p.slip ? number(*p.slip) : QString()};
+                         fixed(p.speed),
+                         p.slip ? fixed(*p.slip) : QString()};
             row.spoken = QStringLiteral("Propeller %1, %2 marker: %3 RPM, %4 %5, slip %6 %")
                              .arg(row.cells[0], row.cells[1], row.cells[2], row.cells[3], unitName, row.cells[4]);
             rows.push_back(std::move(row));
@@ -824,7 +884,7 @@ std::optional<BoatSetup> TTestLogForm::editSetupDialog(const QString& title, con
                 form.setValue(2, number(*ratio));
     });
     BoatSetup result = start;
-    dialog.setCheck([this, &result](const QStringList& v) -> std::optional<QString> {
+    dialog.setCheck([this, &start, &result](const QStringList& v) -> std::optional<QString> {
         const std::optional<double> ratio = readNumber(v[2]);
         if (!ratio)
             return QStringLiteral("The gear ratio \"%1\" is not a number.").arg(v[2]);
@@ -840,16 +900,32 @@ std::optional<BoatSetup> TTestLogForm::editSetupDialog(const QString& title, con
         result.wotFrom = from;
         result.wotTo = to;
         result.notes = v[5].toStdString();
-        // What the log refuses (an empty or taken name, a ratio of 0), it
-        // says in its own words; the form stays open.
-        const testlog::Status status = result.id ? m_log->updateSetup(result) : m_log->addSetup(result).failure;
-        if (status)
-            return LogText(status->message) + QLatin1Char('.');
-        return std::nullopt;
+        return saveSetup(start, result);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return result;
+}
+
+// The runs keep their readings; what is worked out from them follows the
+// setup, so the user says yes to that first. What the log refuses (an empty
+// or taken name, a ratio of 0), it says in its own words; the form stays
+// open.
+std::optional<QString> TTestLogForm::saveSetup(const BoatSetup& start, const BoatSetup& result)
+{
+    if (result.id && result.gearRatio != start.gearRatio)
+        if (auto stop = AskBeforeRework(
+                m_log->runCount(result.id),
+                windowTitle(),
+                QStringLiteral("The gear ratio changes from %1 to %2. The two-way speed, the theoretical speed and the "
+                               "slip of %3 of this setup will be worked out again with the new ratio; their readings "
+                               "stay as they are. Change it?")
+                    .arg(number(start.gearRatio), number(result.gearRatio))))
+            return stop;
+    const testlog::Status status = result.id ? m_log->updateSetup(result) : m_log->addSetup(result).failure;
+    if (status)
+        return LogText(status->message) + QLatin1Char('.');
+    return std::nullopt;
 }
 
 void TTestLogForm::addSetup()
@@ -883,8 +959,11 @@ void TTestLogForm::deleteSetup()
     if (!m_log || !chosenSetup())
         return;
     const std::int64_t id = chosenSetup();
+    // Without the count the question would promise less than is deleted.
     const auto runs = m_log->runCount(id);
-    const std::int64_t count = runs.value.value_or(0);
+    if (failed(runs.failure))
+        return;
+    const std::int64_t count = *runs.value;
     const QString question =
         count > 0 ? QStringLiteral("Delete the setup \"%1\" and its %2 runs?").arg(SetupBox->currentText()).arg(count)
                   : QStringLiteral("Delete the setup \"%1\"?").arg(SetupBox->currentText());
@@ -918,7 +997,7 @@ std::optional<Propeller> TTestLogForm::editPropellerDialog(const QString& title,
          {"PropellerNotes", "No&tes", RecordDialog::Kind::Notes, {}, LogText(start.notes)}},
         this);
     Propeller result = start;
-    dialog.setCheck([this, &result](const QStringList& v) -> std::optional<QString> {
+    dialog.setCheck([this, &start, &result](const QStringList& v) -> std::optional<QString> {
         std::optional<double> diameter = 0.0;
         if (!v[3].trimmed().isEmpty() && !(diameter = readNumber(v[3])))
             return QStringLiteral("The diameter \"%1\" is not a number.").arg(v[3]);
@@ -937,14 +1016,26 @@ std::optional<Propeller> TTestLogForm::editPropellerDialog(const QString& title,
         result.blades = blades;
         result.cupped = !v[6].isEmpty();
         result.notes = v[7].toStdString();
-        const testlog::Status status = result.id ? m_log->updatePropeller(result) : m_log->addPropeller(result).failure;
-        if (status)
-            return LogText(status->message) + QLatin1Char('.');
-        return std::nullopt;
+        return savePropeller(start, result);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return result;
+}
+
+std::optional<QString> TTestLogForm::savePropeller(const Propeller& start, const Propeller& result)
+{
+    if (result.id && (result.pitch != start.pitch || result.cupped != start.cupped))
+        if (auto stop = AskBeforeRework(
+                RunsWithPropeller(*m_log, result.id),
+                windowTitle(),
+                QStringLiteral("The theoretical speed and the slip of %1 made with this propeller will be worked out "
+                               "again with the new pitch and cup; their readings stay as they are. Change it?")))
+            return stop;
+    const testlog::Status status = result.id ? m_log->updatePropeller(result) : m_log->addPropeller(result).failure;
+    if (status)
+        return LogText(status->message) + QLatin1Char('.');
+    return std::nullopt;
 }
 
 void TTestLogForm::addPropeller()
@@ -1230,6 +1321,13 @@ void TTestLogForm::importCsv()
         return;
     }
     refreshSetups(chosenSetup());
+    // The runs may belong to another setup than the one shown: say what
+    // was done.
+    ShowInformationBox(windowTitle(),
+                       outcome.added == 0
+                           ? QStringLiteral("%1 holds no runs; nothing was added.").arg(QDir::toNativeSeparators(path))
+                       : outcome.added == 1 ? QStringLiteral("1 run was added to the log.")
+                                            : QStringLiteral("%1 runs were added to the log.").arg(outcome.added));
 }
 
 void TTestLogForm::pdfReport()
@@ -1310,8 +1408,10 @@ std::optional<QString> TTestLogForm::writeReport(const QString& path)
 
         // The comparison table.
         const int columns = 7;
-        const double widths[columns] = {0.12, 0.08, 0.12, 0.13, 0.12, 0.13, 0.30};
+        const double widths[columns] = {0.12, 0.07, 0.11, 0.12, 0.11, 0.11, 0.36};
         const int rowHeight = bodyMetrics.height() + 8;
+        // The words after the last column of figures keep clear of it.
+        const int wordsGap = 2 * bodyMetrics.averageCharWidth();
         const int maxRows = std::min(m_comparison->rowCount(), 20);
         for (int r = -1; r < maxRows; ++r) {
             int x = area.left();
@@ -1321,16 +1421,17 @@ std::optional<QString> TTestLogForm::writeReport(const QString& path)
             for (int c = 0; c < columns; ++c) {
                 const int w = static_cast<int>(widths[c] * area.width());
                 const Qt::Alignment side = c == 0 || c == 6 ? Qt::AlignLeft : Qt::AlignRight;
-                const QRect cellRect(x + 4, y, w - 8, height);
+                const int gap = c == 6 ? wordsGap : 0;
+                const QRect cellRect(x + 4 + gap, y, w - 8 - gap, height);
                 if (r < 0)
                     painter.drawText(cellRect,
                                      static_cast<int>((Qt::AlignBottom | side).toInt()) | Qt::TextWordWrap,
                                      m_comparison->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
                 else
-                    painter.drawText(
-                        cellRect,
-                        static_cast<int>((Qt::AlignVCenter | side).toInt()),
-                        painter.fontMetrics().elidedText(m_comparison->row(r)->cells[c], Qt::ElideRight, w - 8));
+                    painter.drawText(cellRect,
+                                     static_cast<int>((Qt::AlignVCenter | side).toInt()),
+                                     painter.fontMetrics().elidedText(
+                                         m_comparison->row(r)->cells[c], Qt::ElideRight, cellRect.width()));
                 x += w;
             }
             y += height - rowHeight;

@@ -105,6 +105,8 @@ private:
     std::int64_t chosenSetup() const;
     SpeedUnit shownUnit() const;
     QString number(double value) const;
+    // A speed or a slip: always 2 decimals, as the planner's speed column.
+    QString fixed(double value) const;
     std::optional<double> readNumber(const QString& text) const;
 
     // Reports a failure of the log; true when there was one.
@@ -122,6 +124,11 @@ private:
 
     std::optional<testlog::BoatSetup> editSetupDialog(const QString& title, const testlog::BoatSetup& start);
     std::optional<testlog::Propeller> editPropellerDialog(const QString& title, const testlog::Propeller& start);
+    // Writes a setup or propeller from its form, asking first when earlier
+    // runs would be worked out again; a text keeps the form open (empty: the
+    // user said no).
+    std::optional<QString> saveSetup(const testlog::BoatSetup& start, const testlog::BoatSetup& result);
+    std::optional<QString> savePropeller(const testlog::Propeller& start, const testlog::Propeller& result);
     // Asks for a run; `commit` stores it, and what it refuses is shown with
     // the form still open.
     std::optional<testlog::RunInput>

@@ -1519,6 +1519,26 @@ constexpr std::size_t kCsvReadColumns = 8;
 // A CSV with a bad line: the transaction is rolled back, the lines are listed.
 struct ImportRefused {};
 
+// A spreadsheet takes a cell that starts with one of these as a formula, so
+// a note such as "=HYPERLINK(...)" would run when the file is opened. Such a
+// text is written after an apostrophe, which spreadsheets show as text; the
+// import takes the apostrophe off again, so a log's texts come back as they
+// were. A text that starts with an apostrophe gets one more for the same
+// reason.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r'";
+
+std::string GuardedText(const std::string& text)
+{
+    return !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos ? "'" + text : text;
+}
+
+std::string UnguardedText(const std::string& text)
+{
+    return text.size() > 1 && text.front() == '\'' && kFormulaStarts.find(text[1]) != std::string_view::npos
+               ? text.substr(1)
+               : text;
+}
+
 std::string CsvHeader(char fieldSeparator, std::size_t columns)
 {
     std::string header;
@@ -1546,14 +1566,14 @@ Outcome<std::string> TestLog::exportCsv(std::optional<RowId> setupId, char decim
             rows.bind(1, *setupId);
         while (rows.step()) {
             const std::array<std::string, 11> fields = {rows.text(0),
-                                                        rows.text(1),
-                                                        rows.text(2),
+                                                        GuardedText(rows.text(1)),
+                                                        GuardedText(rows.text(2)),
                                                         WriteNumber(rows.real(3), decimalSeparator),
                                                         WriteNumber(rows.real(4), decimalSeparator),
                                                         rows.isNull(5) ? std::string()
                                                                        : WriteNumber(rows.real(5), decimalSeparator),
                                                         SpeedUnitName(UnitFromCode(rows.integer(6))),
-                                                        rows.text(7),
+                                                        GuardedText(rows.text(7)),
                                                         WriteNumber(rows.real(8), decimalSeparator),
                                                         WriteNumber(rows.real(9), decimalSeparator),
                                                         WriteNumber(rows.real(10), decimalSeparator)};
@@ -1620,8 +1640,10 @@ public:
                 reject(std::string("the ") + what + " " + Quoted(field) + " is not a number");
             return value;
         };
-        const auto setup = m_setups.find(f[1]);
-        const auto propeller = m_propellers.find(f[2]);
+        const std::string setupName = UnguardedText(f[1]);
+        const std::string propellerLabel = UnguardedText(f[2]);
+        const auto setup = m_setups.find(setupName);
+        const auto propeller = m_propellers.find(propellerLabel);
         if (setup == m_setups.end())
             reject("no setup named " + Quoted(f[1]));
         if (propeller == m_propellers.end())
@@ -1634,7 +1656,7 @@ public:
             reject("the unit " + Quoted(f[6]) + " is not km/h, mph or knots");
         if (!reasons.empty())
             return std::nullopt;
-        return RunInput{f[0], setup->second, propeller->second, *rpm, *oneWay, otherWay, *unit, f[7]};
+        return RunInput{f[0], setup->second, propeller->second, *rpm, *oneWay, otherWay, *unit, UnguardedText(f[7])};
     }
 
 private:

@@ -109,6 +109,43 @@ INSTANTIATE_TEST_SUITE_P(
                           "94.1294117647059,15.01\r\n"}),
     velkaro::testing_support::CaseName());
 
+// A text a spreadsheet would take as a formula is written after an
+// apostrophe, and comes back from the import as it was.
+struct FormulaCase {
+    const char* name;
+    std::string note;
+    std::string written;
+};
+
+class CsvFormulaGuard : public testing::TestWithParam<FormulaCase> {};
+
+TEST_P(CsvFormulaGuard, KeepsSpreadsheetsFromRunningTexts)
+{
+    Workspace w;
+    auto from = MustOpen(w / "from.velkarolog");
+    const ExampleIds fromIds = AddExample(*from);
+    ASSERT_TRUE(
+        from->addRun({"2026-06-14T10:32", fromIds.setup, fromIds.a, 5500, 78, 82, SpeedUnit::Kmh, GetParam().note}));
+    const std::string text = *from->exportCsv(std::nullopt, ',').value;
+    EXPECT_NE(text.find(";km/h;" + GetParam().written + ";80;"), std::string::npos) << text;
+
+    auto to = MustOpen(w / "to.velkarolog");
+    const ExampleIds ids = AddExample(*to);
+    const ImportOutcome imported = to->importCsv(text, ',');
+    EXPECT_EQ(imported.rejected, std::vector<RejectedLine>{});
+    ASSERT_EQ(imported.added, 1);
+    EXPECT_EQ(to->runs(ids.setup, 0, 1).value->front().input.note, GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvFormulaGuard,
+    testing::Values(FormulaCase{"Equals", "=HYPERLINK(1)", "'=HYPERLINK(1)"},
+                    FormulaCase{"Plus", "+31 600 000", "'+31 600 000"}, FormulaCase{"Minus", "-2 trim", "'-2 trim"},
+                    FormulaCase{"At", "@sea", "'@sea"}, FormulaCase{"Tab", "\tindent", "'\tindent"},
+                    FormulaCase{"Apostrophe", "'quoted'", "''quoted'"},
+                    FormulaCase{"Equals_inside", "trim=2", "trim=2"}, FormulaCase{"Plain", "calm", "calm"}),
+    velkaro::testing_support::CaseName());
+
 // ---------------------------------------------------------------------------
 // Rejection
 

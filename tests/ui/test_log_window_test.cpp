@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -264,11 +265,11 @@ private:
     {
         // Gear ratio 2: theoretical km/h = 2.54 x pitch x 60 x RPM / 2 / 100000 (+ 4.2 cupped).
         return {
-            {"A", "5500", "78", "82", "km/h", "80", "9.1", ""},                           // 88.011
-            {"B", "5400", "50", "", "mph", "50", "18.61", ""},                            // 80.45 of 98.8404
-            {"C", "6000", "95", "", "km/h", "95", "-9.36", "Negative slip"},              // 86.868
-            {"A", "5600", "70", "80", "km/h", "75", "16.31", "more than 10 % apart"},     // 89.6112
-            {"C", "4800", "60", "62", "knots", "61", "-62.56", "outside the WOT range"},  // 112.97 of 69.4944
+            {"A", "5500", "78", "82", "km/h", "80.00", "9.10", ""},                          // 88.011
+            {"B", "5400", "50", "", "mph", "50.00", "18.61", ""},                            // 80.45 of 98.8404
+            {"C", "6000", "95", "", "km/h", "95.00", "-9.36", "Negative slip"},              // 86.868
+            {"A", "5600", "70", "80", "km/h", "75.00", "16.31", "more than 10 % apart"},     // 89.6112
+            {"C", "4800", "60", "62", "knots", "61.00", "-62.56", "outside the WOT range"},  // 112.97 of 69.4944
         };
     }
 
@@ -399,12 +400,21 @@ private slots:
     {
         QList<QStringList> orders;
         QStringList rowA;
+        QList<Qt::Alignment> aligned;
         QVERIFY(openLog([&] {
             typeTheBoat(QStringLiteral("2"));
             for (const RunCase& run : runCases())
                 addRun(run);
             showPage(2);
             rowA = row("ComparisonTable", 0);
+            showPage(3);
+            for (const char* name : {"ComparisonTable", "RunsTable", "PointsTable"}) {
+                QAbstractItemModel* model = table(name)->model();
+                for (int c = 0; c < model->columnCount(); ++c)
+                    if (model->headerData(c, Qt::Horizontal).toString().contains(QLatin1String("speed")))
+                        aligned << model->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            }
+            showPage(2);
             auto* sort = in<QComboBox>(testLog(), "SortBox");
             auto* descending = in<QCheckBox>(testLog(), "DescendingBox");
             const struct {
@@ -424,7 +434,11 @@ private slots:
             }
         }));
         // A: 80 and 75 km/h at 5500 and 5600 RPM, both inside 5000 to 5800.
-        QCOMPARE(rowA.mid(0, 5), QStringList({"A", "2", "80", "77.5", "5550"}));
+        // Speeds and slips with 2 decimals, set right, so that a column lines up.
+        QCOMPARE(rowA.mid(0, 5), QStringList({"A", "2", "80.00", "77.50", "5550"}));
+        QCOMPARE(aligned.size(), 4);
+        for (const Qt::Alignment side : aligned)
+            QVERIFY(side & Qt::AlignRight);
         QCOMPARE(rowA[6], QStringLiteral("inside"));
         QCOMPARE(rowA[7], QStringLiteral("blue circle"));
         // C: 95 and 112.97 km/h, slip -9.36 and -62.56, 5400 RPM on average
@@ -535,7 +549,8 @@ private slots:
         if (!badLine) {
             // The same run once more: an import appends.
             QCOMPARE(runsAfterImport, 2);
-            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+            QCOMPARE(answerer.boxes().size(), std::size_t{1});
+            QCOMPARE(answerer.boxes()[0].text, QStringLiteral("1 run was added to the log."));
             return;
         }
         QCOMPARE(runsAfterImport, 1);
@@ -553,17 +568,23 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("createNew");
         QTest::addColumn<QString>("message");
-        QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log";
+        QTest::addColumn<QString>("name");
+        const QString plain = QStringLiteral("boat two.velkarolog");
+        QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log" << plain;
         QTest::newRow("truncated log") << QByteArray("SQLite format 3\0", 16).append(QByteArray(84, '\1')) << false
-                                       << "is damaged or incomplete";
-        QTest::newRow("new log") << QByteArray() << true << "";
+                                       << "is damaged or incomplete" << plain;
+        QTest::newRow("new log") << QByteArray() << true << "" << plain;
+        // Beyond the ANSI code page of a Windows machine.
+        QTest::newRow("new log, name beyond ASCII")
+            << QByteArray() << true << "" << QStringLiteral("Jörg's båt Ωμέγα.velkarolog");
     }
     void otherLogs()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, createNew);
         QFETCH(QString, message);
-        const QString other = m_dataHome->filePath(QStringLiteral("boat two.velkarolog"));
+        QFETCH(QString, name);
+        const QString other = m_dataHome->filePath(name);
         if (!createNew) {
             QFile file(other);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -588,6 +609,7 @@ private slots:
             QCOMPARE(answerer.boxes().size(), std::size_t{0});
             QCOMPARE(shownPath, QDir::toNativeSeparators(other));
             QCOMPARE(setups, QStringList());
+            QVERIFY(QFileInfo(other).size() > 0);
             return;
         }
         QCOMPARE(answerer.boxes().size(), std::size_t{1});
@@ -619,6 +641,13 @@ private slots:
         QTest::newRow("setup, yes") << "DeleteSetupButton"
                                     << "&Yes"
                                     << "Delete the setup \"Ski boat\" and its 2 runs?" << 0 << 3;
+        // The Delete key in the table presses the table's Delete button.
+        QTest::newRow("run by the Delete key, yes") << "Delete key in RunsTable"
+                                                    << "&Yes"
+                                                    << "Delete the run of" << 1 << 3;
+        QTest::newRow("propeller by the Delete key, no") << "Delete key in PropellersTable"
+                                                         << "&No"
+                                                         << "Delete the propeller \"A\"" << 2 << 3;
     }
     void deletingAsksFirst()
     {
@@ -645,13 +674,16 @@ private slots:
             typeTheBoat(QStringLiteral("2"));
             addRun(runCases()[0]);  // A
             addRun(runCases()[1]);  // B
-            QTableView* view =
-                table(button == QLatin1String("DeletePropellerButton") ? "PropellersTable" : "RunsTable");
-            showPage(button == QLatin1String("DeletePropellerButton") ? 1 : 0);
+            const bool propeller = button.contains(QLatin1String("Propeller"));
+            QTableView* view = table(propeller ? "PropellersTable" : "RunsTable");
+            showPage(propeller ? 1 : 0);
             view->setFocus(Qt::TabFocusReason);
             QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
             answering.start();
-            press(qPrintable(button));
+            if (button.startsWith(QLatin1String("Delete key")))
+                QTest::keyClick(view, Qt::Key_Delete);
+            else
+                press(qPrintable(button));
             answering.stop();
             runs = table("RunsTable")->model()->rowCount();
             propellers = table("PropellersTable")->model()->rowCount();
@@ -659,6 +691,75 @@ private slots:
         QVERIFY2(asked.startsWith(question), qPrintable(asked));
         QCOMPARE(runs, runsLeft);
         QCOMPARE(propellers, propellersLeft);
+    }
+
+    // A new gear ratio, pitch or cup works out the past runs again: the user
+    // is asked first, and "No" leaves the runs as they were.
+    void reworkingPastRunsAsksFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("slip");
+        // Run A: 80 km/h at 5500 RPM, pitch 21, gear ratio 2: slip 9.10.
+        const QString ratio = QStringLiteral("The gear ratio changes from 2 to 1.87. The two-way speed, the "
+                                             "theoretical speed and the slip of the run of this setup");
+        const QString pitch = QStringLiteral("The theoretical speed and the slip of the run made with this propeller");
+        QTest::newRow("gear ratio, no") << "EditSetupButton" << QByteArray("GearRatio") << "1.87"
+                                        << "&No" << ratio << "9.10";
+        // 94.1294117647059 km/h in theory.
+        QTest::newRow("gear ratio, yes") << "EditSetupButton" << QByteArray("GearRatio") << "1.87"
+                                         << "&Yes" << ratio << "15.01";
+        QTest::newRow("pitch, no") << "EditPropellerButton" << QByteArray("Pitch") << "19"
+                                   << "&No" << pitch << "9.10";
+        // 79.629 km/h in theory.
+        QTest::newRow("pitch, yes") << "EditPropellerButton" << QByteArray("Pitch") << "19"
+                                    << "&Yes" << pitch << "-0.47";
+        // 88.011 + 4.2 km/h in theory.
+        QTest::newRow("cup, yes") << "EditPropellerButton" << QByteArray("Cupped") << "1"
+                                  << "&Yes" << pitch << "13.24";
+    }
+    void reworkingPastRunsAsksFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, field);
+        QFETCH(QString, value);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, slip);
+        QString asked;
+        QTimer answering;
+        answering.setInterval(5);
+        connect(&answering, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("Confirmation"))
+                return;
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == answer)
+                    b->click();
+        });
+        QString shown;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[0]);  // A
+            const bool propeller = button == QLatin1String("EditPropellerButton");
+            showPage(propeller ? 1 : 0);
+            if (propeller) {
+                QTableView* view = table("PropellersTable");
+                view->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+            }
+            answering.start();
+            QVERIFY(fillForm([&] { press(qPrintable(button)); }, {{field.constData(), value}}));
+            answering.stop();
+            showPage(0);
+            shown = row("RunsTable", 0)[8];
+        }));
+        QVERIFY2(asked.startsWith(question), qPrintable(asked));
+        QCOMPARE(shown, slip);
     }
 
     // A run goes into the calculator's fields; the calculator's fields start

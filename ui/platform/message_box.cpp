@@ -27,6 +27,11 @@ void ShowInputWarning(const QString& text)
     ShowBox(QMessageBox::Warning, QStringLiteral("Warning"), text, "InputWarning");
 }
 
+void ShowInformationBox(const QString& title, const QString& text)
+{
+    ShowBox(QMessageBox::Information, title, text, "Information");
+}
+
 void ShowErrorBox(const QString& title, const QString& text)
 {
     ShowBox(QMessageBox::Critical, title, text, "ErrorReport");

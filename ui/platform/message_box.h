@@ -11,6 +11,10 @@ namespace velkaro::ui {
 // the screen, as it belongs to no window in particular.
 void ShowInputWarning(const QString& text);
 
+// A modal box with the information icon and one "OK" button: what a
+// command did, where the window does not show it.
+void ShowInformationBox(const QString& title, const QString& text);
+
 // A modal box with the error icon and one "OK" button.
 void ShowErrorBox(const QString& title, const QString& text);
 

@@ -223,6 +223,10 @@ struct ImportOutcome {
 //   Unit, Note, Two-way speed, Theoretical speed km/h, Slip %
 // e.g. with ',' as decimal separator:
 //   2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;"light load; trim 2";80;94,1294117647059;15,01
+// A setup name, propeller label or note that starts with = + - @ a tab, a
+// carriage return or an apostrophe is written after an apostrophe, so that a
+// spreadsheet shows it as text instead of running it as a formula; the
+// import takes that apostrophe off again.
 // The setup and the propeller are named by name and label and must exist in
 // the log: a CSV carries no gear ratio or pitch to create them from. Unit is
 // "km/h", "mph" or "knots"; an empty "Speed other way" means one way only.

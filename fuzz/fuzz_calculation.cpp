@@ -61,12 +61,20 @@ void CheckPlan(const std::string& command, const std::vector<std::string>& texts
         return;
     }
     RequireNumber(outcome.solvedText, separator);
-    Require(outcome.pitchTable.size() == 7);
+    // Seven whole inches, and an eighth row where the fields' pitch lies
+    // between them; exactly one row is the fields' own. No table for a
+    // pitch too large for whole inches to mean anything.
+    const std::size_t rows = outcome.pitchTable.size();
+    Require(rows == 0 || rows == 7 || rows == 8);
+    int current = 0;
     for (const velkaro::PitchRow& row : outcome.pitchTable) {
         RequireNumberOrNone(row.pitch, separator, "");
         RequireNumberOrNone(row.engineRpm, separator, "-");
         RequireNumberOrNone(row.speed, separator, "-");
+        RequireNumberOrNone(row.speedFixed, separator, "-");
+        current += row.current ? 1 : 0;
     }
+    Require(rows == 0 || current == 1);
     for (const std::string* text : {&outcome.forCalculator->pitch,
                                     &outcome.forCalculator->gearRatio,
                                     &outcome.forCalculator->engineRpm,

@@ -186,6 +186,12 @@ void RunChart::setSpeedUnit(const QString& unit)
     update();
 }
 
+void RunChart::setNote(const QString& note)
+{
+    m_note = note;
+    update();
+}
+
 void RunChart::setDecimalSeparator(char separator)
 {
     m_separator = separator;
@@ -224,6 +230,8 @@ public:
         m_labelWidth = m_metrics.horizontalAdvance(QStringLiteral("-00000")) + kChartGap;
     }
 
+    void setNote(const QString& note) { m_note = note; }
+
     void setWotRange(std::optional<double> from, std::optional<double> to)
     {
         m_wotFrom = from;
@@ -235,6 +243,12 @@ public:
         m_painter.fillRect(rect, m_background);
         QRect area = rect.adjusted(kChartGap, kChartGap, -kChartGap, -kChartGap);
         area.setTop(legend(area));
+        if (!m_note.isEmpty()) {
+            const QRect noteRect = m_painter.boundingRect(area, Qt::AlignLeft | Qt::TextWordWrap, m_note);
+            m_painter.setPen(m_text);
+            m_painter.drawText(noteRect, Qt::AlignLeft | Qt::TextWordWrap, m_note);
+            area.setTop(noteRect.bottom() + kChartGap);
+        }
         if (!takeRanges()) {
             m_painter.setPen(m_text);
             m_painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("No runs to show yet."));
@@ -459,6 +473,7 @@ private:
     int m_labelWidth = 0;
     std::optional<double> m_wotFrom;
     std::optional<double> m_wotTo;
+    QString m_note;
     ChartRange m_rpm;
     ChartRange m_speed;
     ChartRange m_slip;
@@ -475,6 +490,7 @@ void RunChart::render(QPainter& painter, const QRect& rect, const QPalette& pale
     painter.setFont(font());
     ChartDrawing drawing(painter, palette, m_series, m_separator);
     drawing.setWotRange(m_wotFrom, m_wotTo);
+    drawing.setNote(m_note);
     drawing.draw(rect, QStringLiteral("Two-way speed (%1)").arg(m_speedUnit));
     painter.restore();
 }

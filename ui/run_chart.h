@@ -43,6 +43,9 @@ public:
     // The speed axis's unit, e.g. "km/h"; the decimal separator of the
     // axis numbers.
     void setSpeedUnit(const QString& unit);
+    // A line in words under the legend, e.g. that not every run is drawn.
+    void setNote(const QString& note);
+    QString note() const { return m_note; }
     void setDecimalSeparator(char separator);
 
     const std::vector<ChartSeries>& series() const { return m_series; }
@@ -62,6 +65,7 @@ private:
     std::optional<double> m_wotFrom;
     std::optional<double> m_wotTo;
     QString m_speedUnit = QStringLiteral("km/h");
+    QString m_note;
     char m_separator = '.';
 };
 

@@ -789,6 +789,7 @@ void TTestLogForm::refreshChart()
     const std::int64_t setup = chosenSetup();
     std::vector<ChartSeries> series;
     std::map<std::int64_t, std::size_t> seriesOf;
+    QString note;
     const SpeedUnit unit = shownUnit();
     Chart->setSpeedUnit(UnitBox->currentText());
     if (m_log && setup) {
@@ -800,11 +801,23 @@ void TTestLogForm::refreshChart()
                 series.push_back({LogText(c.label), {}});
             }
         auto points = m_log->chartPoints(setup, unit);
-        if (!failed(points.failure))
+        if (!failed(points.failure)) {
             for (const testlog::ChartPoint& p : *points.value)
                 if (auto at = seriesOf.find(p.propellerId); at != seriesOf.end())
                     series[at->second].points.push_back({p.engineRpm, p.speed, p.slipPercent});
+            // The points come in pages; a setup with more runs than one page
+            // must not lose the rest without a word.
+            const auto drawn = static_cast<std::int64_t>(points.value->size());
+            auto count = m_log->runCount(setup);
+            if (!failed(count.failure) && *count.value > drawn)
+                note = QStringLiteral("The chart and its points show the first %1 of the setup's %2 runs, "
+                                      "in the order of the propellers.")
+                           .arg(drawn)
+                           .arg(*count.value);
+        }
     }
+    Chart->setNote(note);
+    PointsTable->setAccessibleDescription(note);
     // The points in words, in the chart's order.
     std::vector<ShownRow> rows;
     const QString unitName = UnitBox->currentText();

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,12 +28,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "record_dialog.h"
 #include "run_chart.h"
 #include "test_log_window.h"
+#include "velkaro/log/test_log.h"
 #include "window_set.h"
 #include "window_test.h"
 
@@ -483,6 +486,44 @@ private slots:
         QVERIFY2(spoken.contains(QStringLiteral("Propeller B, red square marker: 5400 RPM, 80.45 km/h, slip 18.61 %")),
                  qPrintable(spoken.join(QLatin1Char('\n'))));
         QCOMPARE(markers.count(QStringLiteral("green triangle")), 2);
+    }
+
+    // A setup with more runs than the chart takes in one go says so in
+    // words, on the chart and to a screen reader, instead of leaving the
+    // rest out silently.
+    void chartSaysWhenNotEveryRunIsDrawn()
+    {
+        namespace testlog = velkaro::testlog;
+        const QString path = TTestLogForm::DefaultLogPath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        {
+            testlog::OpenOutcome opened =
+                testlog::TestLog::Open(path.toStdU16String(), testlog::OpenMode::OpenOrCreate);
+            QVERIFY(opened.log);
+            testlog::TestLog& log = *opened.log;
+            const auto setup = log.addSetup({.name = "Ski boat", .gearRatio = 1.87});
+            const auto propeller = log.addPropeller({.label = "A", .pitch = 21});
+            QVERIFY(setup && propeller);
+            std::vector<testlog::RunInput> runs;
+            for (int i = 0; i < 10001; ++i)
+                runs.push_back({.dateTime = "2026-06-14T10:32",
+                                .setupId = *setup.value,
+                                .propellerId = *propeller.value,
+                                .engineRpm = 5000.0 + i % 800,
+                                .speedOneWay = 80});
+            QVERIFY(log.addRuns(runs));
+        }
+        QString note;
+        QString described;
+        QVERIFY(openLog([&] {
+            showPage(3);
+            note = in<velkaro::ui::RunChart>(testLog(), "Chart")->note();
+            described = table("PointsTable")->accessibleDescription();
+        }));
+        QCOMPARE(note,
+                 QStringLiteral("The chart and its points show the first 10000 of the setup's 10001 runs, "
+                                "in the order of the propellers."));
+        QCOMPARE(described, note);
     }
 
     // Export with both separators, then the file read back by the import:

@@ -69,7 +69,9 @@ Solution Zero(PlanQuantity q)
     return Refuse("No solution: the " + InSentence(q) + " is 0; type a value above 0.", q);
 }
 
-const char* UnitName(SpeedUnit unit)
+}  // namespace
+
+const char* SpeedUnitName(SpeedUnit unit)
 {
     switch (unit) {
     case SpeedUnit::Mph:
@@ -81,6 +83,8 @@ const char* UnitName(SpeedUnit unit)
     }
     return "km/h";
 }
+
+namespace {
 
 // The cup bonus of 4.2 km/h as the user's unit shows a speed.
 double CupBonusIn(SpeedUnit unit)
@@ -158,7 +162,7 @@ Solution SolveUnguarded(PlanQuantity unknown, const Values& v, SpeedUnit unit, b
     const std::optional<double> slipSpeed = SlipSpeedKmh(speed, unit, cupped);
     if (!slipSpeed)
         return Refuse(cupped ? "No solution: the speed must be above the cup bonus of " +
-                                   WriteNumber(CupBonusIn(unit), separator) + " " + UnitName(unit) + "."
+                                   WriteNumber(CupBonusIn(unit), separator) + " " + SpeedUnitName(unit) + "."
                              : "No solution: the speed must be above 0.",
                       PlanQuantity::Speed);
 
@@ -406,8 +410,8 @@ std::optional<std::string> CuppedSlips(const Values& held, SpeedUnit unit, char 
         return "Cupped: slip " + WriteNumber(RoundTo2Decimals(held[Index(PlanQuantity::Slip)]), separator) +
                " % through the speed relation (the " + WriteNumber(kCupBonusShown, separator) +
                " km/h bonus off the speed); Calculate slip shows " + WriteNumber(calculatorSlip, separator) +
-               " % for the same " + WriteNumber(held[Index(PlanQuantity::Speed)], separator) + " " + UnitName(unit) +
-               " (the bonus on the theoretical speed).";
+               " % for the same " + WriteNumber(held[Index(PlanQuantity::Speed)], separator) + " " +
+               SpeedUnitName(unit) + " (the bonus on the theoretical speed).";
     } catch (const ArithmeticError&) {
         return std::nullopt;
     }

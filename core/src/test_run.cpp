@@ -92,19 +92,6 @@ double SpeedFromKmh(double kmh, SpeedUnit unit)
     return RoundTo2Decimals(kmh);
 }
 
-const char* SpeedUnitName(SpeedUnit unit)
-{
-    switch (unit) {
-    case SpeedUnit::Mph:
-        return "mph";
-    case SpeedUnit::Knots:
-        return "knots";
-    case SpeedUnit::Kmh:
-        break;
-    }
-    return "km/h";
-}
-
 std::optional<SpeedUnit> SpeedUnitFromName(std::string_view name)
 {
     for (const SpeedUnit unit : {SpeedUnit::Kmh, SpeedUnit::Mph, SpeedUnit::Knots})

@@ -30,6 +30,8 @@ namespace velkaro {
 
 enum class PlanQuantity { Pitch, GearRatio, EngineRpm, Slip, Speed };
 enum class SpeedUnit { Kmh, Mph, Knots };
+// "km/h", "mph", "knots".
+const char* SpeedUnitName(SpeedUnit unit);
 
 // The planner's fields as typed; the one solved for is not read.
 struct PlanFields {

@@ -68,8 +68,7 @@ TestRunResult EvaluateTestRun(const TestRunInput& input);
 // 84.72 km/h -> 52.65 mph, 45.75 knots. Throws ArithmeticError on overflow.
 double SpeedFromKmh(double kmh, SpeedUnit unit);
 
-// "km/h", "mph", "knots"; and back (exactly these texts), nullopt otherwise.
-const char* SpeedUnitName(SpeedUnit unit);
+// Back from SpeedUnitName's texts (exactly these), nullopt otherwise.
 std::optional<SpeedUnit> SpeedUnitFromName(std::string_view name);
 
 }  // namespace velkaro

@@ -425,7 +425,18 @@ void TPlannerForm::solve()
             marks << QStringLiteral("suggested");
         if (cells.inRpmRange)
             marks << QStringLiteral("in range");
-        m_cell[row][3]->setText(marks.join(QStringLiteral(", ")));
+        // The marks are set as the answer changes, after the window fitted
+        // its texts: the longest, "current, suggested, in range", is
+        // condensed here where the font sets it wider than the column (as
+        // Windows' does).
+        const QString markText = marks.join(QStringLiteral(", "));
+        QFont markFont = MsSansSerif(kPlannerNoteSize);
+        if (const int stretch = StretchToFitExactly(markFont, markText, m_cell[row][3]->contentsRect().width());
+            stretch != kNoStretch)
+            markFont.setStretch(stretch);
+        if (markFont != m_cell[row][3]->font())
+            m_cell[row][3]->setFont(markFont);
+        m_cell[row][3]->setText(markText);
         // The current and the suggested row stand out; the marks say which.
         const bool stressed = cells.current || cells.suggested;
         for (int column = 0; column + 1 < kTableColumns; ++column)

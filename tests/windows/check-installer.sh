@@ -328,4 +328,4 @@ if grep -qil velkaro "$WINEPREFIX"/*.reg; then
   fail "the registry still names Velkaro: $(grep -i -B2 velkaro "$WINEPREFIX"/*.reg | head -n 12)"
 fi
 rm -rf "$old"
-step "passed: upgraded, refused while running and to downgrade, started, uninstalled without a trace"
+step "passed: upgraded, refused while running and to downgrade, started, its test log used, uninstalled without a trace but that log"

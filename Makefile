@@ -145,9 +145,11 @@ windows-installer: windows
 
 # Before resolving a change to ui/, app/, data/ or the build (CONTRIBUTING):
 # the window tests under Wine, then the installer installed silently, the
-# installed program started from its Start menu entry, and uninstalled.
+# installed program started from its Start menu entry, its test log used, and
+# uninstalled. WINDOWS_CHECK_SCREENSHOTS="main.png test-log.png" keeps what
+# the screen showed of the main window and of the test log.
 windows-check: windows-test windows-installer
-	tests/windows/check-installer.sh build-windows
+	tests/windows/check-installer.sh build-windows $(WINDOWS_CHECK_SCREENSHOTS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz build-arm64 build-armhf build-lint build-windows build-windows-core

@@ -198,6 +198,25 @@ void FitTextsToBoxes(const QList<QWidget*>& controls, std::optional<QFont> drawn
             it->second = std::min(it->second, stretch);
         tooWide.push_back(control);
     }
+    // The estimate scales a text's natural width. A font engine that rounds
+    // each glyph's advance to whole pixels (FreeType's full hinting, as on
+    // Windows) sets a condensed text wider than that: each size is narrowed
+    // further until its texts fit.
+    for (auto& [size, stretch] : stretchForSize) {
+        const auto fits = [&tooWide, size = size](int candidate) {
+            for (QWidget* control : tooWide) {
+                if (control->font().pixelSize() != size)
+                    continue;
+                QFont font = control->font();
+                font.setStretch(candidate);
+                if (QFontMetrics(font).horizontalAdvance(TextOf(control)) > AvailableTextWidth(control))
+                    return false;
+            }
+            return true;
+        };
+        while (stretch > kNarrowestStretch && !fits(stretch))
+            --stretch;
+    }
     for (QWidget* control : tooWide) {
         QFont font = control->font();
         font.setStretch(stretchForSize[font.pixelSize()]);

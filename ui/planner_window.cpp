@@ -135,6 +135,20 @@ QRadioButton* MakeChoice(QWidget* parent, const char* name, const QRect& rect, c
     return choice;
 }
 
+// The marks are set as the answer changes, after the window fitted its
+// texts: the longest, "current, suggested, in range", is condensed here where
+// the font sets it wider than the column (as Windows' does).
+void ShowMarks(TextBox* cell, const QString& text)
+{
+    QFont font = MsSansSerif(kPlannerNoteSize);
+    const int stretch = StretchToFitExactly(font, text, cell->contentsRect().width());
+    if (stretch != kNoStretch)
+        font.setStretch(stretch);
+    if (font != cell->font())
+        cell->setFont(font);
+    cell->setText(text);
+}
+
 }  // namespace
 
 TPlannerForm::TPlannerForm(QWidget* parent) : SecondaryWindow(kPlannerFrame, parent)
@@ -425,7 +439,7 @@ void TPlannerForm::solve()
             marks << QStringLiteral("suggested");
         if (cells.inRpmRange)
             marks << QStringLiteral("in range");
-        m_cell[row][3]->setText(marks.join(QStringLiteral(", ")));
+        ShowMarks(m_cell[row][3], marks.join(QStringLiteral(", ")));
         // The current and the suggested row stand out; the marks say which.
         const bool stressed = cells.current || cells.suggested;
         for (int column = 0; column + 1 < kTableColumns; ++column)

@@ -96,12 +96,6 @@ private slots:
             auto* label = Form2->findChild<QLabel*>(QString::fromLatin1(row.name));
             QCOMPARE(label->text(), QString::fromLatin1(row.text));
             QCOMPARE(label->font().pixelSize(), 11);
-#ifdef Q_OS_WIN
-            // Known: hinted without fontconfig, this text measures wider than
-            // its box here.
-            if (QLatin1String(row.name) == QLatin1String("Label20"))
-                QEXPECT_FAIL("", "Label20 one hinting step too wide on Windows", Continue);
-#endif
             QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(), row.name);
         }
         QVERIFY(

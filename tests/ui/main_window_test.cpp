@@ -272,11 +272,6 @@ private slots:
         QCOMPARE(control->font().pixelSize(), pixelSize);
         // Every text fits its box.
         QFontMetrics metrics(control->font());
-#ifdef Q_OS_WIN
-        // Known: hinted without fontconfig, the condensed note measures wider
-        // than its box here, though it is drawn whole.
-        QEXPECT_FAIL("Label13", "condensed note one hinting step too wide on Windows", Continue);
-#endif
         if (qobject_cast<QLabel*>(control))
             QVERIFY2(metrics.horizontalAdvance(shown) <= control->contentsRect().width(), qPrintable(name));
     }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -503,8 +504,15 @@ private slots:
         QVERIFY(openPlanner([&] {
             type(field("Edit6"), QStringLiteral("5000"));
             type(field("Edit7"), QStringLiteral("5800"));
-            for (int row = 0; row < TPlannerForm::kTableRows; ++row)
+            for (int row = 0; row < TPlannerForm::kTableRows; ++row) {
                 marks << tableRow(row).last();
+                // Whole in its column, in the font it is drawn in (Windows'
+                // sets the longest mark wider than the column's width).
+                const QString name = QStringLiteral("Label%1").arg(30 + row * TPlannerForm::kTableColumns + 3);
+                auto* cell = in<QLabel>(planner(), qPrintable(name));
+                QVERIFY2(QFontMetrics(cell->font()).horizontalAdvance(cell->text()) <= cell->contentsRect().width(),
+                         qPrintable(name + QLatin1Char(' ') + cell->text()));
+            }
             suggestion = shown("Label28");
             type(field("Edit7"), QStringLiteral("lots"));
             problem = shown("Label19");

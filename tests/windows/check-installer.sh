@@ -7,17 +7,20 @@
 # manifest and version resource read back from the installed file, the
 # installed program started from its Start menu entry (its main window must
 # appear; a calculation is typed in German numbers and the screen is kept as
-# a screenshot if asked for), a silent setup and a silent uninstall refused
-# while it runs with nothing changed, a silent downgrade refused (and allowed
-# with /ALLOWDOWNGRADE), silent uninstall, and nothing left behind (files,
-# Start menu entry, registry key).
-#   tests/windows/check-installer.sh <windows build folder> [screenshot.png]
+# a screenshot if asked for), the test log opened from the Action menu with a
+# setup, a propeller and a run typed in (its file must then hold the run, in
+# the user's application data folder), a silent setup and a silent uninstall
+# refused while it runs with nothing changed, a silent downgrade refused (and
+# allowed with /ALLOWDOWNGRADE), silent uninstall, and nothing left behind
+# (files, Start menu entry, registry key) but the user's own test log.
+#   tests/windows/check-installer.sh <windows build folder> [screenshot.png [test-log.png]]
 # Needs an X display for the program's window; without one it runs itself
 # under xvfb-run. Wine is not Windows: README, Platforms.
 set -euo pipefail
 
-build=$(cd "${1:?usage: $0 <windows build folder> [screenshot.png]}" && pwd)
+build=$(cd "${1:?usage: $0 <windows build folder> [screenshot.png [test-log.png]]}" && pwd)
 screenshot=${2:-}
+log_screenshot=${3:-}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -39,6 +42,30 @@ export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
 
 fail() { echo "check-installer: FAILED: $*" >&2; exit 1; }
 step() { echo "check-installer: $*"; }
+# Waits up to $2 seconds for a visible window titled $1 (a pattern) to
+# appear, or with `gone`, to disappear.
+await_window() {
+  local pattern=$1 seconds=$2 want=${3:-shown}
+  for _ in $(seq 1 $((seconds * 4))); do
+    if xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1; then
+      [ "$want" = shown ] && return 0
+    else
+      [ "$want" = gone ] && return 0
+    fi
+    sleep 0.25
+  done
+  return 1
+}
+# Types the first text into the focused field, and each further one into the
+# next field along the Tab order.
+type_fields() {
+  xdotool type --delay 50 "$1"
+  shift
+  for text in "$@"; do
+    xdotool key Tab
+    xdotool type --delay 50 "$text"
+  done
+}
 
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
@@ -180,6 +207,55 @@ if [ -n "$screenshot" ]; then
   import -window root "$screenshot"
   step "screenshot: $screenshot"
 fi
+
+# The test log, driven by keys as a user would: its file is made in the
+# user's application data folder the first time the window opens. The
+# numbers are German; 5500 RPM at 84 and 85,44 km/h with 21 in pitch and a
+# gear ratio of 1,87 is a two-way speed of 84,72 km/h at 10 % slip.
+appdata=$(winepath -u "$("$wine" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+log_file=$appdata/Velkaro/velkaro/test-log.velkarolog
+[ ! -e "$log_file" ] || fail "a test log is there before the window first opened: $log_file"
+step "the test log from Action > Test log: a setup, a propeller and a run typed in"
+xdotool key alt+a
+sleep 0.5
+xdotool key t
+await_window '^Test log - Velkaro' 30 || fail "the test log window did not appear within 30 s"
+sleep 1
+# Add setup…: name, engine, gear ratio, WOT from, WOT to; Save.
+xdotool key alt+a
+await_window '^Add setup$' 10 || fail "Add setup… did not open its form"
+type_fields Testboot Testmotor 1,87 5000 5800
+xdotool key alt+s
+await_window '^Add setup$' 10 gone || fail "the setup form did not close on Save"
+# The pages' tabs follow the setup row in the Tab order: the setup box
+# (its label's access key), Add, Edit, Delete setup, Speeds in, the tabs.
+to_page() {
+  xdotool key alt+s
+  for _ in 1 2 3 4 5; do xdotool key Tab; done
+  xdotool key "$1"
+  sleep 0.5
+}
+to_page Right
+xdotool key alt+p
+await_window '^Add propeller$' 10 || fail "Add propeller… did not open its form"
+type_fields P21 Testwerft Vier 14 21 3
+xdotool key alt+s
+await_window '^Add propeller$' 10 gone || fail "the propeller form did not close on Save"
+to_page Left
+# Add run…: the date, the setup and the propeller are filled in already.
+xdotool key alt+r
+await_window '^Add run$' 10 || fail "Add run… did not open its form"
+xdotool key Tab Tab Tab
+type_fields 5500 84 85,44
+xdotool key alt+s
+await_window '^Add run$' 10 gone || fail "the run form did not close on Save"
+sleep 1
+if [ -n "$log_screenshot" ]; then
+  import -window root "$log_screenshot"
+  step "screenshot: $log_screenshot"
+fi
+xdotool key alt+l
+await_window '^Test log - Velkaro' 10 gone || fail "the test log window did not close"
 step "silent setup and silent uninstall while the program runs: refused, nothing changed"
 before=$(snapshot)
 code=$(exit_code "$setup" /S)
@@ -204,6 +280,16 @@ if xdotool search --onlyvisible --name '^VELKARO V' >/dev/null 2>&1; then
   "$wine" taskkill /F /IM velkaro.exe >/dev/null 2>&1 || true
   fail "the main window did not close on WM_CLOSE"
 fi
+
+# Closed, the program has written back everything from its write-ahead log.
+step "the test log holds the run typed in: $log_file"
+[ -f "$log_file" ] || fail "no test log in the user's application data folder ($log_file)"
+[ ! -e "$log_file-wal" ] || fail "the closed program left its write-ahead log $log_file-wal"
+runs=$(sqlite3 -readonly "$log_file" "SELECT s.name || '|' || p.label || '|' || printf('%.0f|%.2f|%.2f',
+  r.engine_rpm, r.two_way_speed, r.slip_percent) FROM run r JOIN setup s ON s.id = r.setup_id
+  JOIN propeller p ON p.id = r.propeller_id") || fail "sqlite3 cannot read $log_file"
+[ "$runs" = "Testboot|P21|5500|84.72|10.00" ] || fail "the test log holds '$runs', not the run typed in"
+step "    run: $runs"
 
 step "silent downgrade to 1.0: refused without /ALLOWDOWNGRADE, nothing changed"
 before=$(snapshot)
@@ -232,10 +318,14 @@ fi
 # files are written when Wine's server ends).
 wineserver -k 2>/dev/null || true
 wineserver -w
+# The user's test log is the user's data: the uninstaller keeps it, as it
+# keeps saved .pmd files.
+[ -f "$log_file" ] || fail "the uninstaller removed the user's test log"
+rm -rf "$appdata/Velkaro"
 leftovers=$(find "$WINEPREFIX/drive_c" -iname '*velkaro*' 2>/dev/null | head -n5)
 [ -z "$leftovers" ] || fail "left behind: $leftovers"
 if grep -qil velkaro "$WINEPREFIX"/*.reg; then
   fail "the registry still names Velkaro: $(grep -i -B2 velkaro "$WINEPREFIX"/*.reg | head -n 12)"
 fi
 rm -rf "$old"
-step "passed: upgraded, refused while running and to downgrade, started, uninstalled without a trace"
+step "passed: upgraded, refused while running and to downgrade, started, its test log used, uninstalled without a trace but that log"

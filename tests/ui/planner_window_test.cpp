@@ -37,12 +37,9 @@ private:
     template <class Control>
     static Control* in(QWidget* window, const char* name)
     {
-        for (Control* c : window->findChildren<Control*>(QString::fromLatin1(name)))
-            if (c->window() == window)
-                return c;
-        return nullptr;
+        return velkaro::testing_support::ControlOf<Control>(window, name);
     }
-    static QMenu* actionMenu() { return Form1->findChild<QMenu*>(QStringLiteral("Berechnen1")); }
+    static QMenu* actionMenu() { return velkaro::testing_support::ActionMenu(); }
     static QLineEdit* mainField(const char* name) { return in<QLineEdit>(Form1, name); }
     static QLineEdit* field(const char* name) { return in<QLineEdit>(planner(), name); }
     static QString shown(const char* name) { return in<QLabel>(planner(), name)->text(); }

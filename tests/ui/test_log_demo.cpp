@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "dark_palette.h"
 #include "error_report.h"
 #include "main_window.h"
 #include "test_log_window.h"
@@ -21,29 +22,6 @@
 #include "window_set.h"
 
 namespace {
-
-QPalette DarkPalette()
-{
-    QPalette p;
-    const auto set = [&p](QPalette::ColorRole role, QRgb colour) { p.setColor(role, QColor::fromRgb(colour)); };
-    set(QPalette::Window, 0xFF2D2D2D);
-    set(QPalette::WindowText, 0xFFF0F0F0);
-    set(QPalette::Base, 0xFF1E1E1E);
-    set(QPalette::AlternateBase, 0xFF262626);
-    set(QPalette::Text, 0xFFF0F0F0);
-    set(QPalette::PlaceholderText, 0xFF9A9A9A);
-    set(QPalette::Button, 0xFF353535);
-    set(QPalette::ButtonText, 0xFFF0F0F0);
-    set(QPalette::BrightText, 0xFFFF6060);
-    set(QPalette::Light, 0xFF505050);
-    set(QPalette::Midlight, 0xFF404040);
-    set(QPalette::Mid, 0xFF262626);
-    set(QPalette::Dark, 0xFF1A1A1A);
-    set(QPalette::Shadow, 0xFF000000);
-    set(QPalette::Highlight, 0xFF3D8EC9);
-    set(QPalette::HighlightedText, 0xFFFFFFFF);
-    return p;
-}
 
 bool MakeDemoLog(const QString& path)
 {
@@ -107,7 +85,7 @@ int main(int argc, char* argv[])
     const bool dark = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("dark");
     const QString report = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     if (dark)
-        QApplication::setPalette(DarkPalette());
+        QApplication::setPalette(velkaro::testing_support::DarkPalette());
     if (!MakeDemoLog(velkaro::ui::TTestLogForm::DefaultLogPath())) {
         std::fputs("cannot make the demo log\n", stderr);
         return 1;

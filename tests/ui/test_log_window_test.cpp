@@ -87,12 +87,9 @@ private:
     template <class Control>
     static Control* in(QWidget* window, const char* name)
     {
-        for (Control* c : window->findChildren<Control*>(QString::fromLatin1(name)))
-            if (c->window() == window)
-                return c;
-        return nullptr;
+        return velkaro::testing_support::ControlOf<Control>(window, name);
     }
-    static QMenu* actionMenu() { return Form1->findChild<QMenu*>(QStringLiteral("Berechnen1")); }
+    static QMenu* actionMenu() { return velkaro::testing_support::ActionMenu(); }
     // A table as a user scrolling to its end gets it: every page fetched.
     static QTableView* table(const char* name)
     {

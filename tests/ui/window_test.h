@@ -6,6 +6,7 @@
 // real warning is not buried under them.
 
 #include <QApplication>
+#include <QMenu>
 #include <QStringList>
 #include <QTest>
 
@@ -90,6 +91,20 @@ inline bool StartTheProgram()
 }
 
 // Windows other than the main window still open, for a test's cleanup().
+// A control of `window` itself, by its object name: not one of the same name
+// in a window it opened.
+template <class Control>
+Control* ControlOf(QWidget* window, const char* name)
+{
+    for (Control* c : window->findChildren<Control*>(QString::fromLatin1(name)))
+        if (c->window() == window)
+            return c;
+    return nullptr;
+}
+
+// The calculator's Action menu, where the planner and the test log open.
+inline QMenu* ActionMenu() { return Form1->findChild<QMenu*>(QStringLiteral("Berechnen1")); }
+
 inline QString WindowsLeftOpen()
 {
     QStringList open;

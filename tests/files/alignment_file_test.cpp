@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -97,14 +96,21 @@ extern "C" int fsync(int fd)
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
-// The same for the check before a file found at the path is written.
+// The same for the check before a file found at the path is written. It
+// calls the system itself, as the fsync above does: the cross builds link
+// this program statically, and there is no C library function to hand on
+// to. Where the system lacks faccessat2 (qemu-user, older kernels), its
+// flags can only be AT_EACCESS by a process whose real and effective IDs
+// agree, which faccessat without flags answers the same.
 extern "C" int faccessat(int folder, const char* name, int mode, int flags)
 {
-    using Real = int (*)(int, const char*, int, int);
-    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "faccessat"));
     if (gAtAccessCheck)
         std::exchange(gAtAccessCheck, nullptr)();
-    return real(folder, name, mode, flags);
+    long result = ::syscall(SYS_faccessat2, folder, name, mode, flags);
+    if (result != 0 && errno == ENOSYS && (flags & ~AT_EACCESS) == 0 && ::geteuid() == ::getuid() &&
+        ::getegid() == ::getgid())
+        result = ::syscall(SYS_faccessat, folder, name, mode);
+    return static_cast<int>(result);
 }
 
 namespace {

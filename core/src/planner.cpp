@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 
 #include "speed_steps.h"
@@ -611,9 +611,11 @@ std::string WriteTwoDecimals(double value, char separator)
     constexpr double kLargestFixed = 1e15;
     if (!(std::abs(value) < kLargestFixed))
         return WriteNumber(value, separator);
+    // to_chars, not printf: the C library's locale must not choose the point.
     std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.2f", RoundTo2Decimals(value));
-    std::string text = buffer.data();
+    const auto written = std::to_chars(
+        buffer.data(), buffer.data() + buffer.size(), RoundTo2Decimals(value), std::chars_format::fixed, 2);
+    std::string text(buffer.data(), written.ptr);
     if (text == "-0.00")
         text = "0.00";
     std::replace(text.begin(), text.end(), '.', separator);

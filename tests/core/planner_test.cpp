@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "numeric_locales.h"
 
 #include <algorithm>
 #include <array>
@@ -592,14 +593,25 @@ INSTANTIATE_TEST_SUITE_P(
     velkaro::testing_support::CaseName());
 // clang-format on
 
-TEST(PlannerTwoDecimals, AlwaysTwo)
+TEST(PlannerTwoDecimals, AlwaysTwoWhateverTheCLibrarysLocale)
 {
     const struct {
         double value;
+        char separator;
         const char* text;
-    } cases[] = {{84.7, "84,70"}, {80, "80,00"}, {0.125, "0,12"}, {-0.001, "0,00"}, {-3.456, "-3,46"}, {1e20, "1E20"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(velkaro::WriteTwoDecimals(c.value, ','), c.text) << c.value;
+    } cases[] = {{84.7, ',', "84,70"},
+                 {80, ',', "80,00"},
+                 {0.125, ',', "0,12"},
+                 {-0.001, ',', "0,00"},
+                 {-3.456, ',', "-3,46"},
+                 {1e20, ',', "1E20"},
+                 {84.7, '.', "84.70"},
+                 {-3.456, '.', "-3.46"}};
+    for (const char* locale : velkaro::testing_support::NumericLocales()) {
+        const velkaro::testing_support::NumericLocaleScope scope(locale);
+        for (const auto& c : cases)
+            EXPECT_EQ(velkaro::WriteTwoDecimals(c.value, c.separator), c.text) << c.value << " under " << locale;
+    }
 }
 
 struct StartCase {

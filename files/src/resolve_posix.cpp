@@ -1,0 +1,235 @@
+#include "resolve_posix.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+// Every path is resolved once, here, one name at a time: each step opens a
+// single name relative to the folder the step before opened, never follows a
+// link by itself, and the links met are followed by their text under the
+// shared-folder rule. The walk ends with the folder that holds the last name;
+// saving and loading do everything afterwards relative to that folder, so
+// nobody can send a later step elsewhere by changing the path in between.
+
+namespace velkaro::files::detail {
+
+bool Descriptor::close()
+{
+    const int fd = std::exchange(m_fd, -1);
+    return fd < 0 || ::close(fd) == 0;
+}
+
+void Descriptor::reset()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+Problem FromErrno(int error, Reason whenMissing)
+{
+    switch (error) {
+    case ENOENT:
+        return {whenMissing, error};
+    case EACCES:
+    case EPERM:
+        return {Reason::AccessDenied, error};
+    case EROFS:
+        return {Reason::ReadOnlyFileSystem, error};
+    case ENOSPC:
+        return {Reason::DiskFull, error};
+#ifdef EDQUOT
+    case EDQUOT:
+        return {Reason::QuotaExceeded, error};
+#endif
+    case EFBIG:
+        return {Reason::FileTooLarge, error};
+    case ELOOP:
+        return {Reason::SymbolicLinkLoop, error};
+    case ENAMETOOLONG:
+        return {Reason::NameTooLong, error};
+    case ENOTDIR:
+        return {Reason::PathNotAFolder, error};
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+        return {Reason::NotRegularFile, error};
+    case EBUSY:
+    case ETXTBSY:
+        return {Reason::FileBusy, error};
+    case EMFILE:
+    case ENFILE:
+        return {Reason::TooManyOpenFiles, error};
+    case EIO:
+        return {Reason::InputOutput, error};
+    default:
+        return {Reason::Other, error};
+    }
+}
+
+// Where the kernel offers openat2, it refuses links itself and also keeps
+// the step inside the folder; elsewhere (older kernels, sandboxes that hide
+// the call) O_NOFOLLOW does the same for a single name.
+int OpenAt(int folder, const char* name, int flags, mode_t mode)
+{
+    flags |= O_CLOEXEC | O_NOFOLLOW;
+#ifdef SYS_openat2
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    if (std::string_view(name) != "..")
+        how.resolve |= RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, folder, name, &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+        return static_cast<int>(fd);
+#endif
+    return ::openat(folder, name, flags, mode);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool MayWriteFileIn(const struct stat& folder, const struct stat& file)
+{
+    const bool sharedLikeTmp = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !sharedLikeTmp || file.st_uid == ::geteuid() || file.st_uid == folder.st_uid;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinksFollowed = 40;
+
+// No path the system accepts is longer.
+constexpr std::size_t kLongestPath = 4096;
+
+// The whole text of the link that `link` (opened O_PATH) is, however long:
+// the size the system reports is only a hint (links under /proc report 64).
+std::optional<std::string> ReadLink(int link)
+{
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
+        if (n < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+        if (text.size() >= kLongestPath) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+// The system's protection for links in folders that everyone may write to
+// and only owners may delete from (/tmp): there a link is followed only when
+// it belongs to whoever acts or to the folder's owner. Applied here to every
+// link of a path, since a system may switch it off (fs.protected_symlinks)
+// and a chain of links is only partly covered by it.
+bool MayFollow(const struct stat& folder, const struct stat& link) { return MayWriteFileIn(folder, link); }
+
+std::deque<std::string> Components(const std::string& path)
+{
+    std::deque<std::string> parts;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        const std::size_t end = std::min(path.find('/', begin), path.size());
+        if (end > begin)
+            parts.emplace_back(path, begin, end - begin);
+        begin = end + 1;
+    }
+    return parts;
+}
+
+struct Walk {
+    Descriptor folder;
+    std::deque<std::string> rest;
+    int followed = 0;
+    Reason whenMissing = Reason::FileMissing;
+};
+
+Descriptor OpenStart(bool absolute)
+{
+    return Descriptor(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Puts the text of the link `link`, met in walk.folder, in front of the rest
+// of the walk, when the rules allow following it.
+std::optional<Problem> FollowLink(Walk& walk, int link, const struct stat& linkStat)
+{
+    if (++walk.followed > kMaxLinksFollowed)
+        return Problem{Reason::SymbolicLinkLoop, ELOOP};
+    struct stat here {};
+    if (::fstat(walk.folder.get(), &here) != 0)
+        return FromErrno(errno, walk.whenMissing);
+    if (!MayFollow(here, linkStat))
+        return Problem{Reason::ForeignLinkInSharedFolder, EACCES};
+    const std::optional<std::string> text = ReadLink(link);
+    if (!text || text->empty())
+        return FromErrno(text ? ENOENT : errno, walk.whenMissing);
+    std::deque<std::string> more = Components(*text);
+    walk.rest.insert(walk.rest.begin(), more.begin(), more.end());
+    if (text->starts_with('/'))
+        walk.folder = OpenStart(true);
+    return std::nullopt;
+}
+
+std::optional<Problem> Arrive(Walk& walk, std::string name, const struct stat* entry, Place& place)
+{
+    place.folder = std::move(walk.folder);
+    place.name = std::move(name);
+    place.exists = entry != nullptr;
+    if (entry)
+        place.entry = *entry;
+    if (::fstat(place.folder.get(), &place.folderStat) != 0)
+        return FromErrno(errno, walk.whenMissing);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& place)
+{
+    const std::string& text = path.native();
+    Walk walk{OpenStart(text.starts_with('/')), Components(text), 0, whenMissing};
+    while (!walk.rest.empty()) {
+        if (!walk.folder.valid())
+            return FromErrno(errno, whenMissing);
+        std::string name = std::move(walk.rest.front());
+        walk.rest.pop_front();
+        if (name == ".")
+            continue;
+        const bool last = walk.rest.empty() && name != "..";
+        Descriptor entry(OpenAt(walk.folder.get(), name.c_str(), O_PATH));
+        struct stat st {};
+        if (!entry.valid() && errno == ENOENT && last)
+            return Arrive(walk, std::move(name), nullptr, place);
+        if (!entry.valid() || ::fstat(entry.get(), &st) != 0)
+            return FromErrno(errno, whenMissing);
+        if (S_ISLNK(st.st_mode)) {
+            if (std::optional<Problem> problem = FollowLink(walk, entry.get(), st))
+                return problem;
+            continue;
+        }
+        if (last)
+            return Arrive(walk, std::move(name), &st, place);
+        if (!S_ISDIR(st.st_mode))
+            return Problem{Reason::PathNotAFolder, ENOTDIR};
+        walk.folder = std::move(entry);
+    }
+    return Problem{Reason::NotRegularFile};  // the path names a folder ("/", "x/..")
+}
+
+}  // namespace velkaro::files::detail

@@ -30,6 +30,7 @@ enum class Reason {
     InputOutput,
     ForeignLinkInSharedFolder,  // a link another user planted where everyone may write
     ForeignFileInSharedFolder,  // a file of another user where everyone may write
+    SecondNameInSharedFolder,   // a file with more than one name that cannot be replaced whole
     ChangedWhileSaving,
     ChangedWhileReading,
     MayStillBeWritten,   // a load could not be sure it read one version

@@ -435,13 +435,20 @@ Descriptor OpenForRewrite(const Place& place, bool& readable, bool& again, std::
 // is written without, and if writing then fails the old bytes and size are
 // put back. glibc's posix_fallocate is not used: where the file system
 // cannot reserve, it writes to the file itself and may leave it grown.
-std::optional<Problem> RewriteInPlace(const Place& place, std::string_view bytes, bool& again)
+std::optional<Problem> RewriteInPlace(const Place& place, std::string_view bytes, bool shared, bool& again)
 {
     bool readable = true;
     std::optional<Problem> refused;
     Descriptor fd = OpenForRewrite(place, readable, again, refused);
     if (!fd.valid())
         return refused;
+    // The file as opened, not as the walk saw it: it may have been given a
+    // second name since.
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0)
+        return SaveProblem(errno);
+    if (shared && opened.st_nlink > 1)
+        return Problem{Reason::SecondNameInSharedFolder, EMLINK};
     const off_t oldSize = place.entry.st_size;
     std::optional<std::string> old;
     if (readable && static_cast<std::size_t>(oldSize) <= kLargestKeptForRestore) {
@@ -475,8 +482,14 @@ std::optional<Problem> SaveExisting(const Place& place, std::string_view bytes, 
         again = errno == ENOENT;
         return errno == EACCES ? Problem{Reason::WriteProtected, EACCES} : SaveProblem(errno);
     }
-    // More than one name: a rename would leave the others with the old bytes.
-    if (st.st_nlink == 1) {
+    // More than one name: a rename would leave the others with the old bytes,
+    // so the file is rewritten in place. Not in a folder others may write,
+    // though: anyone there can give any file they may read a second name
+    // (where fs.protected_hardlinks is off, even one they may not), and
+    // rewriting it in place would put the alignment into that other file.
+    // There the name gets a new file of its own, or nothing.
+    const bool shared = OthersMayWrite(place.folderStat);
+    if (st.st_nlink == 1 || shared) {
         const Descriptor reader(OpenAt(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
         struct stat opened {};
         const bool same = reader.valid() && ::fstat(reader.get(), &opened) == 0 && SameFile(opened, st);
@@ -485,7 +498,7 @@ std::optional<Problem> SaveExisting(const Place& place, std::string_view bytes, 
         if (attempt.route == Route::Done)
             return attempt.problem;
     }
-    return RewriteInPlace(place, bytes, again);
+    return RewriteInPlace(place, bytes, shared, again);
 }
 
 // One try at saving; `again` is set when the path changed under it.

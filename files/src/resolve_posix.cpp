@@ -96,6 +96,8 @@ int OpenAt(int folder, const char* name, int flags, mode_t mode)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool OthersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
 bool MayWriteFileIn(const struct stat& folder, const struct stat& file)
 {
     const bool sharedLikeTmp = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);

@@ -52,6 +52,10 @@ int OpenAt(int folder, const char* name, int flags, mode_t mode = 0);
 
 bool SameFile(const struct stat& a, const struct stat& b);
 
+// Users other than the folder's owner may add or replace names in it: its
+// group or everyone may write, sticky or not (/tmp, a group project folder).
+bool OthersMayWrite(const struct stat& folder);
+
 // The system's protection for existing files in folders that everyone may
 // write to and only owners may delete from (/tmp): such a file is written
 // only when it belongs to whoever acts or to the folder's owner.

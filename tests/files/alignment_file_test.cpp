@@ -218,7 +218,8 @@ std::string Save(Saver saver, const fs::path& path, const AlignmentRecords& reco
     });
 }
 
-// A folder for one case, open to the ordinary saver.
+// A folder for one case: the ordinary saver's own, as a home folder is, so
+// that nobody else may write there.
 class Workspace {
 public:
     Workspace()
@@ -231,7 +232,8 @@ public:
         m_folder = fs::temp_directory_path() / name;
         Clear();
         fs::create_directories(m_folder);
-        ::chmod(m_folder.c_str(), 0777);
+        static_cast<void>(::chown(m_folder.c_str(), SaverUid(Saver::Ordinary), SaverGid(Saver::Ordinary)));
+        ::chmod(m_folder.c_str(), 0755);
     }
     ~Workspace() { Clear(); }
     Workspace(const Workspace&) = delete;
@@ -442,6 +444,28 @@ fs::path FolderToEnterAndWrite(Workspace& w, Saver s, mode_t mode)
     return folder;
 }
 
+// In a folder others may write, boat.pmd is a second name of the saver's
+// private notes.txt: rewritten in place, the notes would hold the alignment.
+// Another user can make such a name for any file they may read and write,
+// and for any file at all where fs.protected_hardlinks is off.
+fs::path PlantSecondNameOfNotes(Workspace& w, Saver s)
+{
+    const fs::path notes = OwnedFile(w, s, "notes.txt", 0600);
+    fs::create_hard_link(notes, SharedFolder(w) / "boat.pmd");
+    return w / "shared" / "boat.pmd";
+}
+
+void ExpectNotesKeptAndANewFile(Workspace& w, Saver s)
+{
+    ExpectOldBytes(w / "notes.txt");
+    ExpectMode(w / "notes.txt", 0600);
+    EXPECT_EQ(Lstat(w / "notes.txt").st_nlink, 1u) << "the planted name must no longer be the notes";
+    ExpectNewBytes(w / "shared" / "boat.pmd");
+    ExpectMode(w / "shared" / "boat.pmd", 0600);
+    EXPECT_EQ(Lstat(w / "shared" / "boat.pmd").st_uid, SaverUid(s));
+    EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
+}
+
 class SaveTest : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveTest, KeepsWhatTheUserChose)
@@ -596,6 +620,24 @@ const SaveCase kSaveCases[] = {
          return LinkOwnedBy(group / "link.pmd", w / "boat.pmd", kStranger);
      },
      Saver::Ordinary, true, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(w / "boat.pmd"); }},
+    {"Second_name_of_the_saver_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes,
+     Saver::Ordinary, false, nullptr, ExpectNotesKeptAndANewFile},
+    {"Second_name_of_root_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes, Saver::Me, false,
+     nullptr, ExpectNotesKeptAndANewFile},
+    // Another user's file there may not be renamed over by the saver, so it
+    // cannot get a file of its own: refused rather than written in place.
+    {"Second_name_in_a_shared_folder_that_cannot_be_replaced_whole_is_refused",
+     [](Workspace& w, Saver) {
+         Put(w / "log.txt", kOldBytes, 0666);
+         fs::create_hard_link(w / "log.txt", SharedFolder(w) / "boat.pmd");
+         return w / "shared" / "boat.pmd";
+     },
+     Saver::Ordinary, true,
+     "The file has more than one name in a folder others may write, and cannot be replaced whole there",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "log.txt");
+         EXPECT_EQ(Lstat(w / "log.txt").st_nlink, 2u);
+     }},
     // Writable by all, but another user's: the save would put the saver's
     // data into a file the other user controls.
     {"File_of_another_user_in_a_shared_folder_is_not_written",

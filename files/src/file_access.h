@@ -28,7 +28,7 @@ enum class Reason {
     FileBusy,
     TooManyOpenFiles,
     InputOutput,
-    ForeignLinkInSharedFolder,  // a link another user planted where everyone may write
+    ForeignLinkInSharedFolder,  // a link another user planted where others may write
     ForeignFileInSharedFolder,  // a file of another user where everyone may write
     SecondNameInSharedFolder,   // a file with more than one name that cannot be replaced whole
     ChangedWhileSaving,

@@ -135,12 +135,14 @@ std::optional<std::string> ReadLink(int link)
     }
 }
 
-// The system's protection for links in folders that everyone may write to
-// and only owners may delete from (/tmp): there a link is followed only when
-// it belongs to whoever acts or to the folder's owner. Applied here to every
-// link of a path, since a system may switch it off (fs.protected_symlinks)
-// and a chain of links is only partly covered by it.
-bool MayFollow(const struct stat& folder, const struct stat& link) { return MayWriteFileIn(folder, link); }
+// The system protects only sticky folders that everyone may write (and may
+// be told not to: fs.protected_symlinks). Here a link in any folder others
+// may write is followed only when it belongs to whoever acts or to the
+// folder's owner: anyone else who may write there could have planted it.
+bool MayFollow(const struct stat& folder, const struct stat& link)
+{
+    return !OthersMayWrite(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
 
 std::deque<std::string> Components(const std::string& path)
 {

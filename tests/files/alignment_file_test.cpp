@@ -466,6 +466,24 @@ void ExpectNotesKeptAndANewFile(Workspace& w, Saver s)
     EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
 }
 
+// A stranger's link boat.pmd to the saver's private notes.txt in a folder
+// that others may write but that is no /tmp: the system follows it there.
+fs::path PlantLinkToNotesIn(Workspace& w, Saver s, mode_t mode, gid_t group)
+{
+    OwnedFile(w, s, "notes.txt", 0600);
+    const fs::path folder = SharedFolder(w, mode);
+    ::chown(folder.c_str(), 0, group);
+    ::chmod(folder.c_str(), mode);
+    return LinkOwnedBy(folder / "boat.pmd", w / "notes.txt", kStranger);
+}
+
+void ExpectNotesUntouched(Workspace& w, Saver)
+{
+    ExpectOldBytes(w / "notes.txt");
+    ExpectLinkTo(w / "shared" / "boat.pmd", w / "notes.txt");
+    EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
+}
+
 class SaveTest : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveTest, KeepsWhatTheUserChose)
@@ -611,7 +629,9 @@ const SaveCase kSaveCases[] = {
          return LinkOwnedBy(SharedFolder(w) / "link.pmd", w / "boat.pmd", 0);
      },
      Saver::Ordinary, true, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(w / "boat.pmd"); }},
-    {"Link_in_a_sticky_folder_only_its_group_may_write_is_followed",
+    // The system protects only folders everyone may write; every member of
+    // the group may plant a link here.
+    {"Link_of_another_user_in_a_sticky_folder_only_its_group_may_write_is_not_followed",
      [](Workspace& w, Saver s) {
          OwnedFile(w, s, "boat.pmd", 0644);
          const fs::path group = SharedFolder(w, 01770);
@@ -619,7 +639,24 @@ const SaveCase kSaveCases[] = {
          ::chmod(group.c_str(), 01770);
          return LinkOwnedBy(group / "link.pmd", w / "boat.pmd", kStranger);
      },
-     Saver::Ordinary, true, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(w / "boat.pmd"); }},
+     Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) { ExpectOldBytes(w / "boat.pmd"); }},
+    {"Link_of_another_user_in_a_group_project_folder_is_not_followed",
+     [](Workspace& w, Saver s) { return PlantLinkToNotesIn(w, s, 02775, kSharedGroup); },
+     Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
+    {"Link_of_another_user_in_a_folder_everyone_may_write_stops_root_too",
+     [](Workspace& w, Saver s) { return PlantLinkToNotesIn(w, s, 0777, 0); },
+     Saver::Me, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
+    // The link appears while the new file is written; the save finds the
+    // name taken, looks again, and must apply the same rule then.
+    {"Link_planted_while_a_new_file_is_saved_is_not_followed",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "notes.txt", 0600);
+         const fs::path folder = SharedFolder(w, 0777);
+         gAtFileSync = [folder, notes = w / "notes.txt"](int) { LinkOwnedBy(folder / "boat.pmd", notes, kStranger); };
+         return folder / "boat.pmd";
+     },
+     Saver::Me, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
     {"Second_name_of_the_saver_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes,
      Saver::Ordinary, false, nullptr, ExpectNotesKeptAndANewFile},
     {"Second_name_of_root_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes, Saver::Me, false,

@@ -58,6 +58,8 @@ std::string ReasonText(const Problem& problem)
         return "The disk reported an error";
     case Reason::ForeignLinkInSharedFolder:
         return "It is a link that belongs to another user in a shared folder";
+    case Reason::LinksNotFollowedHere:
+        return "It is a link on a drive where links are not followed";
     case Reason::SecondNameInSharedFolder:
         return "The file has more than one name in a folder others may write, and cannot be replaced whole there";
     case Reason::ForeignFileInSharedFolder:

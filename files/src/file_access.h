@@ -30,6 +30,7 @@ enum class Reason {
     InputOutput,
     ForeignLinkInSharedFolder,  // a link another user planted where others may write
     ForeignFileInSharedFolder,  // a file of another user where everyone may write
+    LinksNotFollowedHere,       // a link on a mount that follows none (nosymfollow)
     SecondNameInSharedFolder,   // a file with more than one name that cannot be replaced whole
     ChangedWhileSaving,
     ChangedWhileReading,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -114,6 +115,10 @@ constexpr int kMaxLinksFollowed = 40;
 // No path the system accepts is longer.
 constexpr std::size_t kLongestPath = 4096;
 
+// statfs's flag for a mount that follows no symbolic links (Linux 5.10,
+// ST_NOSYMFOLLOW); the C library's headers may not name it yet.
+constexpr unsigned long kMountFollowsNoLinks = 0x2000;
+
 // The whole text of the link that `link` (opened O_PATH) is, however long:
 // the size the system reports is only a hint (links under /proc report 64).
 std::optional<std::string> ReadLink(int link)
@@ -176,8 +181,11 @@ std::optional<Problem> FollowLink(Walk& walk, int link, const struct stat& linkS
     if (++walk.followed > kMaxLinksFollowed)
         return Problem{Reason::SymbolicLinkLoop, ELOOP};
     struct stat here {};
-    if (::fstat(walk.folder.get(), &here) != 0)
+    struct statfs mount {};
+    if (::fstat(walk.folder.get(), &here) != 0 || ::fstatfs(walk.folder.get(), &mount) != 0)
         return FromErrno(errno, walk.whenMissing);
+    if ((static_cast<unsigned long>(mount.f_flags) & kMountFollowsNoLinks) != 0)
+        return Problem{Reason::LinksNotFollowedHere, ELOOP};
     if (!MayFollow(here, linkStat))
         return Problem{Reason::ForeignLinkInSharedFolder, EACCES};
     const std::optional<std::string> text = ReadLink(link);

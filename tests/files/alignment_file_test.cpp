@@ -209,13 +209,37 @@ std::string RunAs(Saver saver, const std::function<std::string()>& action, bool 
     return result;
 }
 
-// "" when the save worked, else the failure's message.
-std::string Save(Saver saver, const fs::path& path, const AlignmentRecords& records = kExample)
+// "" when the save worked, else the failure's message. `ownMounts`, when
+// given, runs first in a child process of its own (mounts, as root or in a
+// user namespace); "SKIP" when it cannot be arranged.
+std::string Save(Saver saver, const fs::path& path, const AlignmentRecords& records = kExample,
+                 const std::function<bool()>& ownMounts = {})
 {
-    return RunAs(saver, [&] {
-        const std::optional<FileFailure> failure = WriteAlignmentFile(path, records);
-        return failure ? failure->message : std::string();
-    });
+    return RunAs(
+        saver,
+        [&] {
+            const std::optional<FileFailure> failure = WriteAlignmentFile(path, records);
+            return failure ? failure->message : std::string();
+        },
+        static_cast<bool>(ownMounts), ownMounts);
+}
+
+// Set by a row's arrange: mounts the saving (or loading) process makes in a
+// mount namespace of its own before it acts, gone when it ends.
+std::function<bool()> gOwnMounts;
+
+// A mount namespace of this child only: as root, or as an ordinary user in
+// a user namespace where the system allows one.
+bool OwnMountNamespace()
+{
+    if (RunningAsRoot())
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const std::string uid = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << uid;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 // A folder for one case: the ordinary saver's own, as a home folder is, so
@@ -484,6 +508,21 @@ void ExpectNotesUntouched(Workspace& w, Saver)
     EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
 }
 
+// The saver's own link on a tmpfs mounted nosymfollow, to the saver's notes:
+// the system refuses to follow it there, and so must the save.
+fs::path LinkOnADriveThatFollowsNone(Workspace& w, Saver s)
+{
+    const fs::path notes = OwnedFile(w, s, "notes.txt", 0600);
+    const fs::path drive = w / "drive";
+    fs::create_directory(drive);
+    gOwnMounts = [drive, notes, s] {
+        const fs::path link = drive / "boat.pmd";
+        return OwnMountNamespace() && ::mount("velkaro-test", drive.c_str(), "tmpfs", MS_NOSYMFOLLOW, "mode=0755") == 0 &&
+               ::symlink(notes.c_str(), link.c_str()) == 0 && ::lchown(link.c_str(), SaverUid(s), SaverGid(s)) == 0;
+    };
+    return drive / "boat.pmd";
+}
+
 class SaveTest : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveTest, KeepsWhatTheUserChose)
@@ -493,9 +532,12 @@ TEST_P(SaveTest, KeepsWhatTheUserChose)
         GTEST_SKIP() << "only root can build this case (other owners, device nodes)";
     Workspace w;
     const fs::path chosen = c.arrange(w, c.saver);
+    const std::function<bool()> ownMounts = std::exchange(gOwnMounts, nullptr);
     alarm(30);  // a save that waits on a pipe or device fails the test, not the run
-    const std::string failure = Save(c.saver, chosen);
+    const std::string failure = Save(c.saver, chosen, kExample, ownMounts);
     alarm(0);
+    if (failure == "SKIP")
+        GTEST_SKIP() << "no private mount namespace here (unshare or the mount refused)";
     if (c.reason)
         EXPECT_EQ(failure, "Cannot create file " + chosen.string() + ". " + c.reason);
     else
@@ -657,6 +699,9 @@ const SaveCase kSaveCases[] = {
          return folder / "boat.pmd";
      },
      Saver::Me, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
+    {"Link_on_a_drive_that_follows_no_links_is_not_followed", LinkOnADriveThatFollowsNone, Saver::Ordinary, false,
+     "It is a link on a drive where links are not followed",
+     [](Workspace& w, Saver) { ExpectOldBytes(w / "notes.txt"); }},
     {"Second_name_of_the_saver_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes,
      Saver::Ordinary, false, nullptr, ExpectNotesKeptAndANewFile},
     {"Second_name_of_root_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes, Saver::Me, false,
@@ -1065,19 +1110,8 @@ std::ostream& operator<<(std::ostream& os, const NoProcCase& c) { return os << c
 // A mount namespace of this child only, where /proc is an empty folder.
 bool HideProc(Workspace&)
 {
-    if (RunningAsRoot()) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return false;
-    } else {
-        const std::string uid = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << uid;
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return false;
-    }
-    return ::mount("none", "/proc", "tmpfs", 0, "size=16k") == 0 && ::access("/proc/self", F_OK) != 0;
+    return OwnMountNamespace() && ::mount("none", "/proc", "tmpfs", 0, "size=16k") == 0 &&
+           ::access("/proc/self", F_OK) != 0;
 }
 
 // Folders of 200-byte names, deeper than PATH_MAX, made one step at a time;

@@ -174,6 +174,20 @@ Descriptor OpenStart(bool absolute)
     return Descriptor(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+// A folder on the way is opened as a folder: that is what makes the system
+// mount an automount point (autofs, a mount unit, tracefs under debugfs);
+// O_PATH alone looks into the empty folder beneath it. A link or a file
+// there is then opened as itself.
+Descriptor OpenEntry(int folder, const std::string& name, bool last)
+{
+    if (!last) {
+        Descriptor entry(OpenAt(folder, name.c_str(), O_PATH | O_DIRECTORY));
+        if (entry.valid() || (errno != ENOTDIR && errno != ELOOP))
+            return entry;
+    }
+    return Descriptor(OpenAt(folder, name.c_str(), O_PATH));
+}
+
 // Puts the text of the link `link`, met in walk.folder, in front of the rest
 // of the walk, when the rules allow following it.
 std::optional<Problem> FollowLink(Walk& walk, int link, const struct stat& linkStat)
@@ -224,7 +238,7 @@ std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& 
         if (name == ".")
             continue;
         const bool last = walk.rest.empty() && name != "..";
-        Descriptor entry(OpenAt(walk.folder.get(), name.c_str(), O_PATH));
+        Descriptor entry = OpenEntry(walk.folder.get(), name, last);
         struct stat st {};
         if (!entry.valid() && errno == ENOENT && last)
             return Arrive(walk, std::move(name), nullptr, place);

@@ -1396,17 +1396,23 @@ TEST_P(LoadTest, LoadsWholeOrNothing)
     const LoadCase& c = GetParam();
     Workspace w;
     const fs::path path = c.arrange(w);
+    const std::function<bool()> ownMounts = std::exchange(gOwnMounts, nullptr);
     alarm(30);
-    const std::string result = RunAs(c.reader, [&] {
-        const auto outcome = ReadAlignmentFile(path);
-        if (outcome.failure)
-            return "F" + outcome.failure->message;
-        std::string joined = "R";
-        for (const std::string& r : *outcome.records)
-            joined += std::to_string(r.size()) + ":" + r + "|";
-        return joined;
-    });
+    const std::string result = RunAs(
+        c.reader,
+        [&] {
+            const auto outcome = ReadAlignmentFile(path);
+            if (outcome.failure)
+                return "F" + outcome.failure->message;
+            std::string joined = "R";
+            for (const std::string& r : *outcome.records)
+                joined += std::to_string(r.size()) + ":" + r + "|";
+            return joined;
+        },
+        static_cast<bool>(ownMounts), ownMounts);
     alarm(0);
+    if (result == "SKIP")
+        GTEST_SKIP() << "no private mount namespace with a debugfs here (it needs root and a kernel with tracing)";
     if (c.expected) {
         std::string joined = "R";
         for (const std::string& r : *c.expected)
@@ -1486,6 +1492,22 @@ const LoadCase kLoadCases[] = {
          return w / "drop" / "boat.pmd";
      },
      Saver::Ordinary, kExample, nullptr},
+    // A fresh debugfs holds tracefs behind an automount point, "tracing",
+    // as autofs holds a home or a network share: not mounted until a path
+    // is looked up through it.
+    {"Automount_point_on_the_way_is_mounted",
+     [](Workspace& w) {
+         const fs::path debug = w / "debug";
+         fs::create_directory(debug);
+         gOwnMounts = [debug] {
+             struct stat st {};
+             return RunningAsRoot() && OwnMountNamespace() &&
+                    ::mount("velkaro-test", debug.c_str(), "debugfs", 0, nullptr) == 0 &&
+                    ::lstat((debug / "tracing").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+         };
+         return debug / "tracing" / "README";
+     },
+     Saver::Me, std::nullopt, "It is a file the system makes up as it is read; its size is not its length"},
     // Its size is 0; reading gives text all the same.
     {"File_the_system_makes_up_is_named_as_such", [](Workspace&) { return fs::path("/proc/version"); }, Saver::Me,
      std::nullopt, "It is a file the system makes up as it is read; its size is not its length"},

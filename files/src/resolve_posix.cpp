@@ -1,6 +1,7 @@
 #include "resolve_posix.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -149,6 +150,9 @@ bool MayFollow(const struct stat& folder, const struct stat& link)
     return !OthersMayWrite(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
+// The names of a path or a link's text. A trailing slash asks for a folder,
+// as the system reads it: "x/" is walked as "x/.", so a file x is refused
+// and nothing named x is created.
 std::deque<std::string> Components(const std::string& path)
 {
     std::deque<std::string> parts;
@@ -159,6 +163,8 @@ std::deque<std::string> Components(const std::string& path)
             parts.emplace_back(path, begin, end - begin);
         begin = end + 1;
     }
+    if (!parts.empty() && path.ends_with('/'))
+        parts.emplace_back(".");
     return parts;
 }
 
@@ -188,9 +194,9 @@ Descriptor OpenEntry(int folder, const std::string& name, bool last)
     return Descriptor(OpenAt(folder, name.c_str(), O_PATH));
 }
 
-// Puts the text of the link `link`, met in walk.folder, in front of the rest
-// of the walk, when the rules allow following it.
-std::optional<Problem> FollowLink(Walk& walk, int link, const struct stat& linkStat)
+// Puts the text of the link `name` (open as `link`), met in walk.folder, in
+// front of the rest of the walk, when the rules allow following it.
+std::optional<Problem> FollowLink(Walk& walk, const std::string& name, int link, const struct stat& linkStat)
 {
     if (++walk.followed > kMaxLinksFollowed)
         return Problem{Reason::SymbolicLinkLoop, ELOOP};
@@ -202,6 +208,13 @@ std::optional<Problem> FollowLink(Walk& walk, int link, const struct stat& linkS
         return Problem{Reason::LinksNotFollowedHere, ELOOP};
     if (!MayFollow(here, linkStat))
         return Problem{Reason::ForeignLinkInSharedFolder, EACCES};
+    // /proc's link to an open file whose names were all removed: its text
+    // ("/home/anna/boat.pmd (deleted)") names no file any more.
+    if (mount.f_type == PROC_SUPER_MAGIC) {
+        struct stat target {};
+        if (::fstatat(walk.folder.get(), name.c_str(), &target, 0) == 0 && target.st_nlink == 0)
+            return Problem{Reason::FileMissing, ENOENT};
+    }
     const std::optional<std::string> text = ReadLink(link);
     if (!text || text->empty())
         return FromErrno(text ? ENOENT : errno, walk.whenMissing);
@@ -245,7 +258,7 @@ std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& 
         if (!entry.valid() || ::fstat(entry.get(), &st) != 0)
             return FromErrno(errno, whenMissing);
         if (S_ISLNK(st.st_mode)) {
-            if (std::optional<Problem> problem = FollowLink(walk, entry.get(), st))
+            if (std::optional<Problem> problem = FollowLink(walk, name, entry.get(), st))
                 return problem;
             continue;
         }
@@ -255,7 +268,7 @@ std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& 
             return Problem{Reason::PathNotAFolder, ENOTDIR};
         walk.folder = std::move(entry);
     }
-    return Problem{Reason::NotRegularFile};  // the path names a folder ("/", "x/..")
+    return Problem{Reason::NotRegularFile};  // the path names a folder ("/", "x/..", "x/")
 }
 
 }  // namespace velkaro::files::detail

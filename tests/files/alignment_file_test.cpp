@@ -720,6 +720,34 @@ const SaveCase kSaveCases[] = {
          ExpectOldBytes(w / "log.txt");
          EXPECT_EQ(Lstat(w / "log.txt").st_nlink, 2u);
      }},
+    // As the system reads them: a trailing slash asks for a folder.
+    {"Trailing_slash_after_a_new_name_creates_nothing",
+     [](Workspace& w, Saver) { return fs::path((w / "new.pmd").string() + "/"); }, Saver::Me, false,
+     "The folder does not exist", [](Workspace& w, Saver) { ExpectOnlyEntries(w, {}); }},
+    {"Link_text_with_a_trailing_slash_writes_nothing",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "real.txt", 0644);
+         fs::create_symlink("real.txt/", w / "link.pmd");
+         return w / "link.pmd";
+     },
+     Saver::Me, false, "A part of the path is not a folder",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "real.txt");
+         ExpectOnlyEntries(w, {"link.pmd", "real.txt"});
+     }},
+    // The link's text reads "<folder>/boat.pmd (deleted)"; no such file is made.
+    {"Link_under_proc_to_a_deleted_file_creates_nothing",
+     [](Workspace& w, Saver s) {
+         const fs::path file = OwnedFile(w, s, "boat.pmd", 0644);
+         gOpenFile = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+         fs::remove(file);
+         return fs::path("/proc/self/fd") / std::to_string(gOpenFile);
+     },
+     Saver::Me, false, "The file does not exist",
+     [](Workspace& w, Saver) {
+         ::close(gOpenFile);
+         ExpectOnlyEntries(w, {});
+     }},
     // Writable by all, but another user's: the save would put the saver's
     // data into a file the other user controls.
     {"File_of_another_user_in_a_shared_folder_is_not_written",
@@ -1492,6 +1520,12 @@ const LoadCase kLoadCases[] = {
          return w / "drop" / "boat.pmd";
      },
      Saver::Ordinary, kExample, nullptr},
+    {"Trailing_slash_after_a_file_is_refused",
+     [](Workspace& w) {
+         Put(w / "boat.pmd", kExampleBytes);
+         return fs::path((w / "boat.pmd").string() + "/");
+     },
+     Saver::Me, std::nullopt, "A part of the path is not a folder"},
     // A fresh debugfs holds tracefs behind an automount point, "tracing",
     // as autofs holds a home or a network share: not mounted until a path
     // is looked up through it.

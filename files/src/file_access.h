@@ -48,6 +48,9 @@ struct Problem {
     // the file's name: where the old and the new bytes are kept instead.
     std::filesystem::path oldKeptAs{};
     std::filesystem::path newKeptAs{};
+    // A refused link the path reached only through other links, so that the
+    // user can find it.
+    std::filesystem::path refusedLink{};
 };
 
 // Puts `bytes` into the file `path` names, as WriteAlignmentFile describes.

@@ -173,7 +173,24 @@ struct Walk {
     std::deque<std::string> rest;
     int followed = 0;
     Reason whenMissing = Reason::FileMissing;
+    // The folder's path as the walk reached it ("/", "" where a relative
+    // path starts, "/tmp/shared/"), to name a refused link the user never
+    // typed.
+    std::string shown;
 };
+
+void Enter(std::string& shown, const std::string& name)
+{
+    if (name != "..") {
+        shown += name;
+        shown += '/';
+    } else if (shown.empty() || shown.ends_with("../")) {
+        shown += "../";
+    } else if (shown != "/") {
+        shown.pop_back();
+        shown.erase(shown.rfind('/') + 1);
+    }
+}
 
 Descriptor OpenStart(bool absolute)
 {
@@ -194,6 +211,16 @@ Descriptor OpenEntry(int folder, const std::string& name, bool last)
     return Descriptor(OpenAt(folder, name.c_str(), O_PATH));
 }
 
+// A link reached only by following another is not in the path the user
+// typed; the refusal names it.
+Problem Refused(const Walk& walk, const std::string& name, Reason reason, int code)
+{
+    Problem problem{reason, code};
+    if (walk.followed > 1)
+        problem.refusedLink = walk.shown + name;
+    return problem;
+}
+
 // Puts the text of the link `name` (open as `link`), met in walk.folder, in
 // front of the rest of the walk, when the rules allow following it.
 std::optional<Problem> FollowLink(Walk& walk, const std::string& name, int link, const struct stat& linkStat)
@@ -205,9 +232,9 @@ std::optional<Problem> FollowLink(Walk& walk, const std::string& name, int link,
     if (::fstat(walk.folder.get(), &here) != 0 || ::fstatfs(walk.folder.get(), &mount) != 0)
         return FromErrno(errno, walk.whenMissing);
     if ((static_cast<unsigned long>(mount.f_flags) & kMountFollowsNoLinks) != 0)
-        return Problem{Reason::LinksNotFollowedHere, ELOOP};
+        return Refused(walk, name, Reason::LinksNotFollowedHere, ELOOP);
     if (!MayFollow(here, linkStat))
-        return Problem{Reason::ForeignLinkInSharedFolder, EACCES};
+        return Refused(walk, name, Reason::ForeignLinkInSharedFolder, EACCES);
     // /proc's link to an open file whose names were all removed: its text
     // ("/home/anna/boat.pmd (deleted)") names no file any more.
     if (mount.f_type == PROC_SUPER_MAGIC) {
@@ -220,8 +247,10 @@ std::optional<Problem> FollowLink(Walk& walk, const std::string& name, int link,
         return FromErrno(text ? ENOENT : errno, walk.whenMissing);
     std::deque<std::string> more = Components(*text);
     walk.rest.insert(walk.rest.begin(), more.begin(), more.end());
-    if (text->starts_with('/'))
+    if (text->starts_with('/')) {
         walk.folder = OpenStart(true);
+        walk.shown.assign(1, '/');
+    }
     return std::nullopt;
 }
 
@@ -242,7 +271,8 @@ std::optional<Problem> Arrive(Walk& walk, std::string name, const struct stat* e
 std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& place)
 {
     const std::string& text = path.native();
-    Walk walk{OpenStart(text.starts_with('/')), Components(text), 0, whenMissing};
+    const bool absolute = text.starts_with('/');
+    Walk walk{OpenStart(absolute), Components(text), 0, whenMissing, absolute ? "/" : ""};
     while (!walk.rest.empty()) {
         if (!walk.folder.valid())
             return FromErrno(errno, whenMissing);
@@ -266,6 +296,7 @@ std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& 
             return Arrive(walk, std::move(name), &st, place);
         if (!S_ISDIR(st.st_mode))
             return Problem{Reason::PathNotAFolder, ENOTDIR};
+        Enter(walk.shown, name);
         walk.folder = std::move(entry);
     }
     return Problem{Reason::NotRegularFile};  // the path names a folder ("/", "x/..", "x/")

@@ -468,6 +468,15 @@ fs::path FolderToEnterAndWrite(Workspace& w, Saver s, mode_t mode)
     return folder;
 }
 
+// A reason with "{w}" where the case's folder is named.
+std::string InWorkspace(const Workspace& w, std::string reason)
+{
+    const std::size_t at = reason.find("{w}");
+    if (at != std::string::npos)
+        reason.replace(at, 3, w.folder().string());
+    return reason;
+}
+
 // In a folder others may write, boat.pmd is a second name of the saver's
 // private notes.txt: rewritten in place, the notes would hold the alignment.
 // Another user can make such a name for any file they may read and write,
@@ -539,7 +548,7 @@ TEST_P(SaveTest, KeepsWhatTheUserChose)
     if (failure == "SKIP")
         GTEST_SKIP() << "no private mount namespace here (unshare or the mount refused)";
     if (c.reason)
-        EXPECT_EQ(failure, "Cannot create file " + chosen.string() + ". " + c.reason);
+        EXPECT_EQ(failure, "Cannot create file " + chosen.string() + ". " + InWorkspace(w, c.reason));
     else
         EXPECT_EQ(failure, "");
     c.afterwards(w, c.saver);
@@ -699,6 +708,19 @@ const SaveCase kSaveCases[] = {
          return folder / "boat.pmd";
      },
      Saver::Me, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
+    // The saver's own link leads on to the stranger's: the message names
+    // the link that was refused, which the user never typed.
+    {"Refused_link_behind_the_saver_s_own_link_is_named",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "notes.txt", 0600);
+         LinkOwnedBy(SharedFolder(w) / "out.pmd", w / "notes.txt", kStranger);
+         return LinkOwnedBy(w / "boat.pmd", "shared/out.pmd", SaverUid(s));
+     },
+     Saver::Ordinary, true, "It leads through {w}/shared/out.pmd, a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "notes.txt");
+         ExpectLinkTo(w / "shared" / "out.pmd", w / "notes.txt");
+     }},
     {"Link_on_a_drive_that_follows_no_links_is_not_followed", LinkOnADriveThatFollowsNone, Saver::Ordinary, false,
      "It is a link on a drive where links are not followed",
      [](Workspace& w, Saver) { ExpectOldBytes(w / "notes.txt"); }},
@@ -918,9 +940,11 @@ const SaveCase kSaveCases[] = {
      },
      Saver::Me, false, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(NearLongestPath(w)); }},
     {"Dangling_chain_through_a_shared_folder_creates_nothing", PlantDanglingChain, Saver::Ordinary, true,
-     "It is a link that belongs to another user in a shared folder", ExpectNothingMadeByTheChain},
+     "It leads through {w}/shared/out.pmd, a link that belongs to another user in a shared folder",
+     ExpectNothingMadeByTheChain},
     {"Dangling_chain_through_a_shared_folder_stops_root_too", PlantDanglingChain, Saver::Me, true,
-     "It is a link that belongs to another user in a shared folder", ExpectNothingMadeByTheChain},
+     "It leads through {w}/shared/out.pmd, a link that belongs to another user in a shared folder",
+     ExpectNothingMadeByTheChain},
     {"New_file_of_another_program_is_not_removed", OtherProgramMakesANewFile, Saver::Me, false, nullptr,
      [](Workspace& w, Saver) {
          gAtAccessCheck = nullptr;

@@ -1,9 +1,11 @@
 #include "file_access.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -244,14 +247,28 @@ Temporary MakeTemporary(int folder, mode_t mode, bool unnamed)
     return temporary;
 }
 
-// Gives the unnamed temporary the name `name`; linking an open file needs
-// CAP_DAC_READ_SEARCH on many kernels (ENOENT, EPERM without it).
+bool CannotLinkUnnamed(int error) { return error == ENOENT || error == EPERM || error == EACCES || error == EINVAL; }
+
+// Gives the unnamed temporary the name `name`. Linking an open file by its
+// descriptor needs CAP_DAC_READ_SEARCH before Linux 6.10 (ENOENT without
+// it); the same link made through /proc/self/fd needs no privilege (the
+// example in open(2)). Only where /proc is not mounted does the save fall
+// back to a named temporary.
 bool LinkUnnamed(const Temporary& temporary, int folder, const std::string& name)
 {
-    return ::linkat(temporary.fd.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+    if (::linkat(temporary.fd.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    const int error = errno;
+    struct statfs proc {};
+    if (!CannotLinkUnnamed(error) || ::statfs("/proc/self/fd", &proc) != 0 || proc.f_type != PROC_SUPER_MAGIC) {
+        errno = error;
+        return false;
+    }
+    std::array<char, 32> self{"/proc/self/fd/"};
+    const std::size_t prefix = std::string_view(self.data()).size();
+    *std::to_chars(self.data() + prefix, self.data() + self.size() - 1, temporary.fd.get()).ptr = '\0';
+    return ::linkat(AT_FDCWD, self.data(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
-
-bool CannotLinkUnnamed(int error) { return error == ENOENT || error == EPERM || error == EACCES || error == EINVAL; }
 
 // A new file: the temporary takes the name only where nothing stands there.
 Attempt CommitNew(int folder, Temporary& temporary, const std::string& name)

@@ -81,6 +81,9 @@ extern "C" int clock_gettime(clockid_t clock, timespec* now)
 }
 #endif
 
+void KillOnceTheBytesAreComplete();
+extern std::atomic<bool> gLinkatAsOlderKernel;
+
 // Takes the place of the C library's fsync for the code under test, which
 // is linked into this program.
 extern "C" int fsync(int fd)
@@ -93,6 +96,8 @@ extern "C" int fsync(int fd)
     }
     if (gAtFileSync && !folder)
         std::exchange(gAtFileSync, nullptr)(fd);
+    if (gLinkatAsOlderKernel && !folder)
+        KillOnceTheBytesAreComplete();
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -111,6 +116,32 @@ extern "C" int faccessat(int folder, const char* name, int mode, int flags)
         ::getegid() == ::getgid())
         result = ::syscall(SYS_faccessat, folder, name, mode);
     return static_cast<int>(result);
+}
+
+// Set by a test: linkat answers as kernels before 6.10 answer a caller
+// without CAP_DAC_READ_SEARCH (an open file is not linked by its descriptor
+// alone), and once it has, the process is killed at the next step that
+// syncs the complete new bytes or gives them a name. It calls the system
+// itself, for the reason given above.
+std::atomic<bool> gLinkatAsOlderKernel{false};
+std::atomic<bool> gLinkByDescriptorRefused{false};
+
+void KillOnceTheBytesAreComplete()
+{
+    if (gLinkByDescriptorRefused)
+        ::raise(SIGKILL);
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    if (gLinkatAsOlderKernel && (flags & AT_EMPTY_PATH) != 0) {
+        gLinkByDescriptorRefused = true;
+        errno = ENOENT;
+        return -1;
+    }
+    if (gLinkatAsOlderKernel)
+        KillOnceTheBytesAreComplete();
+    return static_cast<int>(::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
 }
 
 namespace {
@@ -1099,6 +1130,9 @@ TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
 struct KillCase {
     const char* name;
     bool existing;
+    // linkat answers as before Linux 6.10 for an ordinary user; the save is
+    // killed once the new bytes are complete, before they have the file's name.
+    bool olderKernel;
 };
 
 std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
@@ -1111,7 +1145,10 @@ TEST_P(SaveKilledTest, LeavesNoTemporaryFile)
     const fs::path file = w / "boat.pmd";
     if (GetParam().existing)
         Put(file, kOldBytes);
-    gAtFileSync = [](int) { ::raise(SIGKILL); };
+    if (GetParam().olderKernel)
+        gLinkatAsOlderKernel = true;
+    else
+        gAtFileSync = [](int) { ::raise(SIGKILL); };
     const std::string result = RunAs(
         Saver::Me,
         [&] {
@@ -1120,6 +1157,7 @@ TEST_P(SaveKilledTest, LeavesNoTemporaryFile)
         },
         true);
     gAtFileSync = nullptr;
+    gLinkatAsOlderKernel = false;
     EXPECT_EQ(result, "") << "the save must have been ended";
     ExpectOnlyEntries(w, GetParam().existing ? std::vector<std::string>{"boat.pmd"} : std::vector<std::string>{});
     if (GetParam().existing) {
@@ -1127,7 +1165,12 @@ TEST_P(SaveKilledTest, LeavesNoTemporaryFile)
     }
 }
 
-const KillCase kKillCases[] = {{"New_file", false}, {"Existing_file", true}};
+const KillCase kKillCases[] = {
+    {"New_file", false, false},
+    {"Existing_file", true, false},
+    {"New_file_where_the_kernel_links_no_open_file", false, true},
+    {"Existing_file_where_the_kernel_links_no_open_file", true, true},
+};
 INSTANTIATE_TEST_SUITE_P(Table, SaveKilledTest, testing::ValuesIn(kKillCases), velkaro::testing_support::CaseName());
 
 // Readers that lock wait for this program's own rewrite in place.

@@ -460,13 +460,14 @@ std::optional<Problem> RewriteInPlace(const Place& place, std::string_view bytes
     if (!fd.valid())
         return refused;
     // The file as opened, not as the walk saw it: it may have been given a
-    // second name since.
+    // second name since, and what another program appended meanwhile stays
+    // when the old size is put back.
     struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0)
         return SaveProblem(errno);
     if (shared && opened.st_nlink > 1)
         return Problem{Reason::SecondNameInSharedFolder, EMLINK};
-    const off_t oldSize = place.entry.st_size;
+    const off_t oldSize = opened.st_size;
     std::optional<std::string> old;
     if (readable && static_cast<std::size_t>(oldSize) <= kLargestKeptForRestore) {
         std::string kept;

@@ -1083,6 +1083,27 @@ TEST(SaveFailure, FailedRewriteInPlaceKeepsTheOldBytes)
     EXPECT_EQ(Contents(w / "other-name.pmd"), "old");
 }
 
+// Another program appends to the file between the look at it and the
+// rewrite; the failed rewrite puts back the size of the file it opened,
+// never cutting off what was appended.
+TEST(SaveFailure, FailedRewriteInPlaceKeepsWhatAnotherProgramAppended)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    Put(file, "old");
+    fs::create_hard_link(file, w / "other-name.pmd");
+    gAtAccessCheck = [file] { std::ofstream(file, std::ios::binary | std::ios::app) << " and more"; };
+    std::string failure;
+    {
+        const velkaro::testing_support::FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.active());
+        failure = Save(Saver::Me, file);
+    }
+    gAtAccessCheck = nullptr;
+    EXPECT_EQ(failure, "Cannot create file " + file.string() + ". The file would be too large");
+    EXPECT_EQ(Contents(file), "old and more");
+}
+
 // The folder cannot confirm the rename: the new bytes are there, and the
 // report says so instead of claiming success or failure.
 TEST(SaveFailure, UnconfirmedFolderSyncIsReported)

@@ -281,14 +281,19 @@ Attempt ReplaceByTemporary(const fs::path& path, const fs::path& folder, DWORD a
     return AfterFailedReplace(path, temporary, backup, ::GetLastError());
 }
 
+// The temporary takes the name only where nothing stands there yet: a file
+// another program made meanwhile is left as it is, and the save says so.
 std::optional<Problem> SaveNewFile(const fs::path& path, const fs::path& folder, std::string_view bytes)
 {
     std::wstring temporary;
     Problem problem;
     if (WriteTemporary(folder, bytes, temporary, problem) != Temporary::Written)
         return problem;
-    if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        problem = SaveProblem();
+    if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        problem = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+                      ? Problem{Reason::ChangedWhileSaving, static_cast<int>(error)}
+                      : SaveProblem(error);
         ::DeleteFileW(temporary.c_str());
         return problem;
     }

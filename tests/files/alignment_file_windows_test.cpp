@@ -112,6 +112,7 @@ const Real kReal;
 struct Seen {
     int writesToTheFile = 0;  // WriteFile calls on the chosen file itself
     int movesRefused = 0;
+    bool madeMeanwhile = false;  // another program's file appeared at the chosen name
 };
 Seen g_seen;
 fs::path g_chosen;  // the file the row saves
@@ -243,6 +244,18 @@ BOOL WINAPI FailOneWriteHalfWay(HANDLE file, LPCVOID data, DWORD size, LPDWORD w
     return FALSE;
 }
 
+// Another program creates the chosen file while the temporary is written.
+BOOL WINAPI CreateTheFileMeanwhile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    wchar_t name[4096];
+    const DWORD n = ::GetFinalPathNameByHandleW(file, name, 4096, FILE_NAME_NORMALIZED);
+    if (!g_seen.madeMeanwhile && n > 0 && n < 4096 && IsTemporaryName(name)) {
+        g_seen.madeMeanwhile = true;
+        Put(g_chosen, kOldBytes);
+    }
+    return kReal.writeFile(file, data, size, written, overlapped);
+}
+
 // The stand-ins of one row, in place while it saves.
 enum class Fault {
     None,
@@ -253,6 +266,7 @@ enum class Fault {
     WriteOfNoBytes,
     FullDiskInPlace,    // no room to grow
     WriteFaultInPlace,  // the disk fails half-way
+    FileMadeMeanwhile,  // another program creates the file while the temporary is written
 };
 
 struct Stage {
@@ -289,6 +303,9 @@ struct Stage {
             break;
         case Fault::WriteFaultInPlace:
             writeFile.emplace(__imp_WriteFile, &FailOneWriteHalfWay);
+            break;
+        case Fault::FileMadeMeanwhile:
+            writeFile.emplace(__imp_WriteFile, &CreateTheFileMeanwhile);
             break;
         }
     }
@@ -546,6 +563,15 @@ const SaveCase kSaveCases[] = {
      }},
     {"Write_fault_in_place_puts_old_bytes_and_size_back", LinkedOldFile, Fault::WriteFaultInPlace,
      "The disk reported an error", LinkedOldFileStands},
+    // The POSIX side takes the name only where nothing stands there yet
+    // (RENAME_NOREPLACE); so does this one.
+    {"File_another_program_made_meanwhile_is_not_replaced", [](Workspace& w) { return w / "boat.pmd"; },
+     Fault::FileMadeMeanwhile, "The file was changed by someone else while it was being saved",
+     [](Workspace& w) {
+         EXPECT_TRUE(g_seen.madeMeanwhile) << "the temporary was never written";
+         ExpectOldBytes(w / "boat.pmd");
+         ExpectOnlyEntries(w, {L"boat.pmd"});
+     }},
 };
 // clang-format on
 

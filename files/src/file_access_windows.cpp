@@ -360,8 +360,9 @@ std::optional<Owner> OwnerOf(HANDLE handle)
 {
     Owner owner;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner.sid, nullptr, nullptr, nullptr,
-                          &descriptor) != ERROR_SUCCESS)
+    if (::GetSecurityInfo(
+            handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner.sid, nullptr, nullptr, nullptr, &descriptor) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     owner.descriptor.reset(descriptor);
     return owner;
@@ -403,9 +404,13 @@ bool IsMachineAccount(PSID sid)
 // placeholder, which is the file itself.
 Handle OpenNameSurrogate(const std::wstring& at)
 {
-    Handle link(::CreateFileW(at.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle link(::CreateFileW(at.c_str(),
+                              FILE_READ_ATTRIBUTES | READ_CONTROL,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr));
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!link.valid() || !::GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReparseTagNameSurrogate(tag.ReparseTag))
@@ -434,7 +439,8 @@ std::optional<Problem> CheckLinksOnTheWay(const fs::path& path)
     // The root: "C:\", "\\server\share\", or "\\?\C:\" in the verbatim form,
     // whose names are then checked in that form too (no length limit).
     const std::wstring& text = absolute.native();
-    const std::size_t rootEnd = verbatim ? text.find(L'\\', kVerbatim.size()) + 1 : absolute.root_path().native().size();
+    const std::size_t rootEnd =
+        verbatim ? text.find(L'\\', kVerbatim.size()) + 1 : absolute.root_path().native().size();
     if (rootEnd == 0 || rootEnd > text.size())
         return std::nullopt;
     const std::vector<BYTE> user = ProcessUser();
@@ -459,9 +465,13 @@ std::optional<Problem> CheckLinksOnTheWay(const fs::path& path)
         if (!link.valid())
             continue;
         const std::optional<Owner> linkOwner = OwnerOf(link.get());
-        const Handle holder(::CreateFileW(folder.c_str(), READ_CONTROL,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const Handle holder(::CreateFileW(folder.c_str(),
+                                          READ_CONTROL,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr,
+                                          OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
         const std::optional<Owner> folderOwner = holder.valid() ? OwnerOf(holder.get()) : std::nullopt;
         const bool mayFollow = linkOwner && ((saver && ::EqualSid(linkOwner->sid, saver)) ||
                                              (folderOwner && ::EqualSid(linkOwner->sid, folderOwner->sid)) ||

@@ -252,7 +252,8 @@ std::string Save(Saver saver, const fs::path& path, const AlignmentRecords& reco
             const std::optional<FileFailure> failure = WriteAlignmentFile(path, records);
             return failure ? failure->message : std::string();
         },
-        static_cast<bool>(ownMounts), ownMounts);
+        static_cast<bool>(ownMounts),
+        ownMounts);
 }
 
 // Set by a row's arrange: mounts the saving (or loading) process makes in a
@@ -557,7 +558,8 @@ fs::path LinkOnADriveThatFollowsNone(Workspace& w, Saver s)
     fs::create_directory(drive);
     gOwnMounts = [drive, notes, s] {
         const fs::path link = drive / "boat.pmd";
-        return OwnMountNamespace() && ::mount("velkaro-test", drive.c_str(), "tmpfs", MS_NOSYMFOLLOW, "mode=0755") == 0 &&
+        return OwnMountNamespace() &&
+               ::mount("velkaro-test", drive.c_str(), "tmpfs", MS_NOSYMFOLLOW, "mode=0755") == 0 &&
                ::symlink(notes.c_str(), link.c_str()) == 0 && ::lchown(link.c_str(), SaverUid(s), SaverGid(s)) == 0;
     };
     return drive / "boat.pmd";
@@ -1525,7 +1527,8 @@ TEST_P(LoadTest, LoadsWholeOrNothing)
                 joined += std::to_string(r.size()) + ":" + r + "|";
             return joined;
         },
-        static_cast<bool>(ownMounts), ownMounts);
+        static_cast<bool>(ownMounts),
+        ownMounts);
     alarm(0);
     if (result == "SKIP")
         GTEST_SKIP() << "no private mount namespace with a debugfs here (it needs root and a kernel with tracing)";

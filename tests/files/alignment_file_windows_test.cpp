@@ -621,8 +621,13 @@ bool MakeJunction(const fs::path& at, const fs::path& target)
 {
     if (!::CreateDirectoryW(at.c_str(), nullptr))
         return false;
-    HANDLE junction = ::CreateFileW(at.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE junction = ::CreateFileW(at.c_str(),
+                                    GENERIC_WRITE,
+                                    0,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr);
     if (junction == INVALID_HANDLE_VALUE)
         return false;
     const std::wstring substitute = L"\\??\\" + fs::absolute(target).wstring();
@@ -642,8 +647,14 @@ bool MakeJunction(const fs::path& at, const fs::path& target)
     std::memcpy(buffer.data() + 16, substitute.c_str(), nameBytes(substitute));
     std::memcpy(buffer.data() + 16 + nameBytes(substitute) + sizeof(wchar_t), print.c_str(), nameBytes(print));
     DWORD returned = 0;
-    const bool made = ::DeviceIoControl(junction, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                        static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+    const bool made = ::DeviceIoControl(junction,
+                                        FSCTL_SET_REPARSE_POINT,
+                                        buffer.data(),
+                                        static_cast<DWORD>(buffer.size()),
+                                        nullptr,
+                                        0,
+                                        &returned,
+                                        nullptr);
     ::CloseHandle(junction);
     return made && (Attributes(at) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -651,8 +662,8 @@ bool MakeJunction(const fs::path& at, const fs::path& target)
 // Anything the row marks as another user's reports that user as its owner.
 fs::path g_othersLink;
 
-DWORD WINAPI OwnedByAnotherUser(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID* owner,
-                                PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor)
+DWORD WINAPI OwnedByAnotherUser(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID* owner, PSID* group,
+                                PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor)
 {
     wchar_t name[4096];
     const DWORD n = ::GetFinalPathNameByHandleW(handle, name, 4096, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -660,8 +671,8 @@ DWORD WINAPI OwnedByAnotherUser(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INF
         return kReal.getSecurityInfo(handle, type, what, owner, group, dacl, sacl, descriptor);
     PSECURITY_DESCRIPTOR made = nullptr;
     BOOL defaulted = FALSE;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:S-1-5-21-1-2-3-1001", SDDL_REVISION_1, &made,
-                                                                nullptr) ||
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"O:S-1-5-21-1-2-3-1001", SDDL_REVISION_1, &made, nullptr) ||
         !::GetSecurityDescriptorOwner(made, owner, &defaulted))
         return ERROR_ACCESS_DENIED;
     *descriptor = made;

@@ -22,6 +22,15 @@ std::string DisplayName(const std::filesystem::path& path)
     return std::string(name.begin(), name.end());
 }
 
+// The link a refusal is about: the file's own name, or one its path leads
+// through, named.
+std::string ALink(const Problem& problem)
+{
+    if (problem.refusedLink.empty())
+        return "It is a link";
+    return "It leads through " + DisplayName(problem.refusedLink) + ", a link";
+}
+
 // The system's reason, in the program's words.
 std::string ReasonText(const Problem& problem)
 {
@@ -57,7 +66,11 @@ std::string ReasonText(const Problem& problem)
     case Reason::InputOutput:
         return "The disk reported an error";
     case Reason::ForeignLinkInSharedFolder:
-        return "It is a link that belongs to another user in a shared folder";
+        return ALink(problem) + " that belongs to another user in a shared folder";
+    case Reason::LinksNotFollowedHere:
+        return ALink(problem) + " on a drive where links are not followed";
+    case Reason::SecondNameInSharedFolder:
+        return "The file has more than one name in a folder others may write, and cannot be replaced whole there";
     case Reason::ForeignFileInSharedFolder:
         return "The file belongs to another user in a shared folder";
     case Reason::ChangedWhileSaving:

@@ -28,8 +28,10 @@ enum class Reason {
     FileBusy,
     TooManyOpenFiles,
     InputOutput,
-    ForeignLinkInSharedFolder,  // a link another user planted where everyone may write
+    ForeignLinkInSharedFolder,  // a link another user planted where others may write
     ForeignFileInSharedFolder,  // a file of another user where everyone may write
+    LinksNotFollowedHere,       // a link on a mount that follows none (nosymfollow)
+    SecondNameInSharedFolder,   // a file with more than one name that cannot be replaced whole
     ChangedWhileSaving,
     ChangedWhileReading,
     MayStillBeWritten,   // a load could not be sure it read one version
@@ -46,6 +48,9 @@ struct Problem {
     // the file's name: where the old and the new bytes are kept instead.
     std::filesystem::path oldKeptAs{};
     std::filesystem::path newKeptAs{};
+    // A refused link the path reached only through other links, so that the
+    // user can find it.
+    std::filesystem::path refusedLink{};
 };
 
 // Puts `bytes` into the file `path` names, as WriteAlignmentFile describes.

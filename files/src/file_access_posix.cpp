@@ -1,11 +1,11 @@
 #include "file_access.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
+#include <linux/magic.h>
 #include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -23,12 +23,7 @@
 #include <utility>
 #include <vector>
 
-// Every path is resolved once, here, one name at a time: each step opens a
-// single name relative to the folder the step before opened, never follows a
-// link by itself, and the links met are followed by their text under the
-// shared-folder rule. The walk ends with the folder that holds the last name;
-// saving and loading do everything afterwards relative to that folder, so
-// nobody can send a later step elsewhere by changing the path in between.
+#include "resolve_posix.h"
 
 namespace velkaro::files::detail {
 
@@ -37,12 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// As many links as the kernel follows in one path.
-constexpr int kMaxLinksFollowed = 40;
-
-// No path the system accepts is longer.
-constexpr std::size_t kLongestPath = 4096;
 
 // An in-place rewrite keeps the old bytes to put back if it fails; an old
 // file beyond this is not a plausible alignment and is not held in memory.
@@ -55,84 +44,6 @@ constexpr int kAttempts = 5;
 
 // How long a save waits for a reader's lock before it calls the file busy.
 constexpr milliseconds kSaveWaitsForLock{1000};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closing can report a write that failed late; the caller must know.
-    bool close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    int m_fd;
-};
-
-// What an error number means here; ENOENT names a missing folder when
-// saving and a missing file when loading.
-Problem FromErrno(int error, Reason whenMissing)
-{
-    switch (error) {
-    case ENOENT:
-        return {whenMissing, error};
-    case EACCES:
-    case EPERM:
-        return {Reason::AccessDenied, error};
-    case EROFS:
-        return {Reason::ReadOnlyFileSystem, error};
-    case ENOSPC:
-        return {Reason::DiskFull, error};
-#ifdef EDQUOT
-    case EDQUOT:
-        return {Reason::QuotaExceeded, error};
-#endif
-    case EFBIG:
-        return {Reason::FileTooLarge, error};
-    case ELOOP:
-        return {Reason::SymbolicLinkLoop, error};
-    case ENAMETOOLONG:
-        return {Reason::NameTooLong, error};
-    case ENOTDIR:
-        return {Reason::PathNotAFolder, error};
-    case EISDIR:
-    case ENXIO:
-    case ENODEV:
-        return {Reason::NotRegularFile, error};
-    case EBUSY:
-    case ETXTBSY:
-        return {Reason::FileBusy, error};
-    case EMFILE:
-    case ENFILE:
-        return {Reason::TooManyOpenFiles, error};
-    case EIO:
-        return {Reason::InputOutput, error};
-    default:
-        return {Reason::Other, error};
-    }
-}
 
 Problem SaveProblem(int error) { return FromErrno(error, Reason::FolderMissing); }
 
@@ -170,168 +81,6 @@ bool ReadUpTo(int fd, std::size_t limit, std::string& out)
         out.append(chunk.data(), static_cast<std::size_t>(n));
     }
     return true;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Opens the single name `name` in `folder` as it stands there: a link is
-// opened as a link (O_PATH) or refused, never followed. Where the kernel
-// offers openat2, it enforces that itself and also keeps the step inside the
-// folder; elsewhere (older kernels, sandboxes that hide the call) O_NOFOLLOW
-// does the same for a single name.
-int OpenAt(int folder, const char* name, int flags, mode_t mode = 0)
-{
-    flags |= O_CLOEXEC | O_NOFOLLOW;
-#ifdef SYS_openat2
-    open_how how{};
-    how.flags = static_cast<std::uint64_t>(flags);
-    how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    if (std::string_view(name) != "..")
-        how.resolve |= RESOLVE_BENEATH;
-    const long fd = ::syscall(SYS_openat2, folder, name, &how, sizeof how);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
-        return static_cast<int>(fd);
-#endif
-    return ::openat(folder, name, flags, mode);
-}
-
-// The whole text of the link that `link` (opened O_PATH) is, however long:
-// the size the system reports is only a hint (links under /proc report 64).
-std::optional<std::string> ReadLink(int link)
-{
-    std::string text(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
-        if (n < 0)
-            return std::nullopt;
-        if (static_cast<std::size_t>(n) < text.size()) {
-            text.resize(static_cast<std::size_t>(n));
-            return text;
-        }
-        if (text.size() >= kLongestPath) {
-            errno = ENAMETOOLONG;
-            return std::nullopt;
-        }
-        text.resize(text.size() * 2);
-    }
-}
-
-// The system's two protections for folders that everyone may write to and
-// only owners may delete from (/tmp): there a link is followed, and an
-// existing file opened for writing, only when it belongs to whoever acts or
-// to the folder's owner. Applied here to every link of a path, since a
-// system may switch them off (fs.protected_symlinks, fs.protected_regular)
-// and a chain of links is only partly covered by them.
-bool IsSharedFolder(const struct stat& folder) { return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH); }
-
-bool MayUse(const struct stat& folder, const struct stat& entry)
-{
-    return !IsSharedFolder(folder) || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
-}
-
-std::deque<std::string> Components(const std::string& path)
-{
-    std::deque<std::string> parts;
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-        const std::size_t end = std::min(path.find('/', begin), path.size());
-        if (end > begin)
-            parts.emplace_back(path, begin, end - begin);
-        begin = end + 1;
-    }
-    return parts;
-}
-
-// Where a path leads: the folder that holds its last name (opened O_PATH,
-// so a folder the user may only pass through works), and that name, which is
-// not a link. `exists` tells whether something stands there.
-struct Place {
-    Descriptor folder;
-    std::string name;
-    struct stat folderStat {};
-    bool exists = false;
-    struct stat entry {};
-};
-
-struct Walk {
-    Descriptor folder;
-    std::deque<std::string> rest;
-    int followed = 0;
-    Reason whenMissing = Reason::FileMissing;
-};
-
-Descriptor OpenStart(bool absolute)
-{
-    return Descriptor(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-// Puts the text of the link `link`, met in walk.folder, in front of the rest
-// of the walk, when the shared-folder rule allows following it.
-std::optional<Problem> FollowLink(Walk& walk, int link, const struct stat& linkStat)
-{
-    if (++walk.followed > kMaxLinksFollowed)
-        return Problem{Reason::SymbolicLinkLoop, ELOOP};
-    struct stat here {};
-    if (::fstat(walk.folder.get(), &here) != 0)
-        return FromErrno(errno, walk.whenMissing);
-    if (!MayUse(here, linkStat))
-        return Problem{Reason::ForeignLinkInSharedFolder, EACCES};
-    const std::optional<std::string> text = ReadLink(link);
-    if (!text || text->empty())
-        return FromErrno(text ? ENOENT : errno, walk.whenMissing);
-    std::deque<std::string> more = Components(*text);
-    walk.rest.insert(walk.rest.begin(), more.begin(), more.end());
-    if (text->starts_with('/'))
-        walk.folder = OpenStart(true);
-    return std::nullopt;
-}
-
-std::optional<Problem> Arrive(Walk& walk, std::string name, const struct stat* entry, Place& place)
-{
-    place.folder = std::move(walk.folder);
-    place.name = std::move(name);
-    place.exists = entry != nullptr;
-    if (entry)
-        place.entry = *entry;
-    if (::fstat(place.folder.get(), &place.folderStat) != 0)
-        return FromErrno(errno, walk.whenMissing);
-    return std::nullopt;
-}
-
-// Resolves `path` once, as described at the top. A missing name on the way
-// is reported as `whenMissing`; a missing last name is a place where nothing
-// stands yet.
-std::optional<Problem> Resolve(const fs::path& path, Reason whenMissing, Place& place)
-{
-    const std::string& text = path.native();
-    Walk walk{OpenStart(text.starts_with('/')), Components(text), 0, whenMissing};
-    while (!walk.rest.empty()) {
-        if (!walk.folder.valid())
-            return FromErrno(errno, whenMissing);
-        std::string name = std::move(walk.rest.front());
-        walk.rest.pop_front();
-        if (name == ".")
-            continue;
-        const bool last = walk.rest.empty() && name != "..";
-        Descriptor entry(OpenAt(walk.folder.get(), name.c_str(), O_PATH));
-        struct stat st {};
-        if (!entry.valid() && errno == ENOENT && last)
-            return Arrive(walk, std::move(name), nullptr, place);
-        if (!entry.valid() || ::fstat(entry.get(), &st) != 0)
-            return FromErrno(errno, whenMissing);
-        if (S_ISLNK(st.st_mode)) {
-            if (std::optional<Problem> problem = FollowLink(walk, entry.get(), st))
-                return problem;
-            continue;
-        }
-        if (last)
-            return Arrive(walk, std::move(name), &st, place);
-        if (!S_ISDIR(st.st_mode))
-            return Problem{Reason::PathNotAFolder, ENOTDIR};
-        walk.folder = std::move(entry);
-    }
-    return Problem{Reason::NotRegularFile};  // the path names a folder ("/", "x/..")
 }
 
 // A name for the temporary file that always fits: short, and new.
@@ -498,14 +247,28 @@ Temporary MakeTemporary(int folder, mode_t mode, bool unnamed)
     return temporary;
 }
 
-// Gives the unnamed temporary the name `name`; linking an open file needs
-// CAP_DAC_READ_SEARCH on many kernels (ENOENT, EPERM without it).
+bool CannotLinkUnnamed(int error) { return error == ENOENT || error == EPERM || error == EACCES || error == EINVAL; }
+
+// Gives the unnamed temporary the name `name`. Linking an open file by its
+// descriptor needs CAP_DAC_READ_SEARCH before Linux 6.10 (ENOENT without
+// it); the same link made through /proc/self/fd needs no privilege (the
+// example in open(2)). Only where /proc is not mounted does the save fall
+// back to a named temporary.
 bool LinkUnnamed(const Temporary& temporary, int folder, const std::string& name)
 {
-    return ::linkat(temporary.fd.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+    if (::linkat(temporary.fd.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    const int error = errno;
+    struct statfs proc {};
+    if (!CannotLinkUnnamed(error) || ::statfs("/proc/self/fd", &proc) != 0 || proc.f_type != PROC_SUPER_MAGIC) {
+        errno = error;
+        return false;
+    }
+    std::array<char, 32> self{"/proc/self/fd/"};
+    const std::size_t prefix = std::string_view(self.data()).size();
+    *std::to_chars(self.data() + prefix, self.data() + self.size() - 1, temporary.fd.get()).ptr = '\0';
+    return ::linkat(AT_FDCWD, self.data(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
-
-bool CannotLinkUnnamed(int error) { return error == ENOENT || error == EPERM || error == EACCES || error == EINVAL; }
 
 // A new file: the temporary takes the name only where nothing stands there.
 Attempt CommitNew(int folder, Temporary& temporary, const std::string& name)
@@ -689,14 +452,22 @@ Descriptor OpenForRewrite(const Place& place, bool& readable, bool& again, std::
 // is written without, and if writing then fails the old bytes and size are
 // put back. glibc's posix_fallocate is not used: where the file system
 // cannot reserve, it writes to the file itself and may leave it grown.
-std::optional<Problem> RewriteInPlace(const Place& place, std::string_view bytes, bool& again)
+std::optional<Problem> RewriteInPlace(const Place& place, std::string_view bytes, bool shared, bool& again)
 {
     bool readable = true;
     std::optional<Problem> refused;
     Descriptor fd = OpenForRewrite(place, readable, again, refused);
     if (!fd.valid())
         return refused;
-    const off_t oldSize = place.entry.st_size;
+    // The file as opened, not as the walk saw it: it may have been given a
+    // second name since, and what another program appended meanwhile stays
+    // when the old size is put back.
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0)
+        return SaveProblem(errno);
+    if (shared && opened.st_nlink > 1)
+        return Problem{Reason::SecondNameInSharedFolder, EMLINK};
+    const off_t oldSize = opened.st_size;
     std::optional<std::string> old;
     if (readable && static_cast<std::size_t>(oldSize) <= kLargestKeptForRestore) {
         std::string kept;
@@ -723,14 +494,20 @@ std::optional<Problem> SaveExisting(const Place& place, std::string_view bytes, 
     const struct stat& st = place.entry;
     if (!S_ISREG(st.st_mode))
         return Problem{Reason::NotRegularFile};
-    if (!MayUse(place.folderStat, st))
+    if (!MayWriteFileIn(place.folderStat, st))
         return Problem{Reason::ForeignFileInSharedFolder, EACCES};
     if (::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0) {
         again = errno == ENOENT;
         return errno == EACCES ? Problem{Reason::WriteProtected, EACCES} : SaveProblem(errno);
     }
-    // More than one name: a rename would leave the others with the old bytes.
-    if (st.st_nlink == 1) {
+    // More than one name: a rename would leave the others with the old bytes,
+    // so the file is rewritten in place. Not in a folder others may write,
+    // though: anyone there can give any file they may read a second name
+    // (where fs.protected_hardlinks is off, even one they may not), and
+    // rewriting it in place would put the alignment into that other file.
+    // There the name gets a new file of its own, or nothing.
+    const bool shared = OthersMayWrite(place.folderStat);
+    if (st.st_nlink == 1 || shared) {
         const Descriptor reader(OpenAt(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
         struct stat opened {};
         const bool same = reader.valid() && ::fstat(reader.get(), &opened) == 0 && SameFile(opened, st);
@@ -739,7 +516,7 @@ std::optional<Problem> SaveExisting(const Place& place, std::string_view bytes, 
         if (attempt.route == Route::Done)
             return attempt.problem;
     }
-    return RewriteInPlace(place, bytes, again);
+    return RewriteInPlace(place, bytes, shared, again);
 }
 
 // One try at saving; `again` is set when the path changed under it.

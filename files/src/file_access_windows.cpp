@@ -4,13 +4,19 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace velkaro::files::detail {
 
@@ -281,14 +287,19 @@ Attempt ReplaceByTemporary(const fs::path& path, const fs::path& folder, DWORD a
     return AfterFailedReplace(path, temporary, backup, ::GetLastError());
 }
 
+// The temporary takes the name only where nothing stands there yet: a file
+// another program made meanwhile is left as it is, and the save says so.
 std::optional<Problem> SaveNewFile(const fs::path& path, const fs::path& folder, std::string_view bytes)
 {
     std::wstring temporary;
     Problem problem;
     if (WriteTemporary(folder, bytes, temporary, problem) != Temporary::Written)
         return problem;
-    if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        problem = SaveProblem();
+    if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        problem = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+                      ? Problem{Reason::ChangedWhileSaving, static_cast<int>(error)}
+                      : SaveProblem(error);
         ::DeleteFileW(temporary.c_str());
         return problem;
     }
@@ -339,10 +350,148 @@ Handle OpenForRewrite(const fs::path& path)
         path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// Who a file or folder belongs to, read through a handle opened on it.
+struct Owner {
+    PSID sid = nullptr;
+    std::unique_ptr<void, decltype(&::LocalFree)> descriptor{nullptr, &::LocalFree};
+};
+
+std::optional<Owner> OwnerOf(HANDLE handle)
+{
+    Owner owner;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(
+            handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner.sid, nullptr, nullptr, nullptr, &descriptor) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    owner.descriptor.reset(descriptor);
+    return owner;
+}
+
+// The user this program runs as.
+std::vector<BYTE> ProcessUser()
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    const Handle owned(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> user(size);
+    if (size == 0 || !::GetTokenInformation(token, TokenUser, user.data(), size, &size))
+        return {};
+    return user;
+}
+
+// Those who already control the whole machine: a link they made is no
+// other user's trap.
+bool IsMachineAccount(PSID sid)
+{
+    if (::IsWellKnownSid(sid, WinLocalSystemSid) || ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+        return true;
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text))
+        return false;
+    // TrustedInstaller, which owns the system's own folders and junctions.
+    const bool trustedInstaller =
+        std::wstring_view(text) == L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    ::LocalFree(text);
+    return trustedInstaller;
+}
+
+// A reparse point that stands for another name (a symbolic link, a
+// junction), opened as itself; no handle for anything else, such as a cloud
+// placeholder, which is the file itself.
+Handle OpenNameSurrogate(const std::wstring& at)
+{
+    Handle link(::CreateFileW(at.c_str(),
+                              FILE_READ_ATTRIBUTES | READ_CONTROL,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!link.valid() || !::GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReparseTagNameSurrogate(tag.ReparseTag))
+        return Handle();
+    return link;
+}
+
+// The link rule of the POSIX side, as close as Windows allows. Windows
+// cannot tell cheaply who else may write a folder (its ACL may grant that
+// to anyone), and a junction needs no privilege, so the rule holds in
+// every folder: a symbolic link or junction on the way is followed only
+// when it belongs to the saver, to the owner of the folder that holds it,
+// or to the machine's own accounts. Each name of the path is checked as it
+// stands before the save or load; Windows then resolves the path again
+// itself, and a link's own text is followed by Windows unchecked.
+std::optional<Problem> CheckLinksOnTheWay(const fs::path& path)
+{
+    // Windows reads ".." by the text (not in the verbatim form, which is
+    // taken as it stands), so the names are those of the normalised path.
+    constexpr std::wstring_view kVerbatim = LR"(\\?\)";
+    std::error_code error;
+    const bool verbatim = path.native().starts_with(kVerbatim);
+    const fs::path absolute = verbatim ? path : fs::absolute(path, error).lexically_normal();
+    if (error)
+        return std::nullopt;
+    // The root: "C:\", "\\server\share\", or "\\?\C:\" in the verbatim form,
+    // whose names are then checked in that form too (no length limit).
+    const std::wstring& text = absolute.native();
+    const std::size_t rootEnd =
+        verbatim ? text.find(L'\\', kVerbatim.size()) + 1 : absolute.root_path().native().size();
+    if (rootEnd == 0 || rootEnd > text.size())
+        return std::nullopt;
+    const std::vector<BYTE> user = ProcessUser();
+    const PSID saver = user.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+    std::wstring at = text.substr(0, rootEnd);
+    for (std::size_t begin = rootEnd; begin < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(L"\\/", begin), text.size());
+        const std::wstring name = text.substr(begin, end - begin);
+        begin = end + 1;
+        if (name.empty())
+            continue;
+        const std::wstring folder = at;
+        if (!at.ends_with(L'\\'))
+            at += L'\\';
+        at += name;
+        const DWORD attributes = ::GetFileAttributesW(at.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return std::nullopt;  // nothing more to follow; the save or load reports what is missing
+        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const Handle link = OpenNameSurrogate(at);
+        if (!link.valid())
+            continue;
+        const std::optional<Owner> linkOwner = OwnerOf(link.get());
+        const Handle holder(::CreateFileW(folder.c_str(),
+                                          READ_CONTROL,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr,
+                                          OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+        const std::optional<Owner> folderOwner = holder.valid() ? OwnerOf(holder.get()) : std::nullopt;
+        const bool mayFollow = linkOwner && ((saver && ::EqualSid(linkOwner->sid, saver)) ||
+                                             (folderOwner && ::EqualSid(linkOwner->sid, folderOwner->sid)) ||
+                                             IsMachineAccount(linkOwner->sid));
+        if (!mayFollow) {
+            Problem problem{Reason::ForeignLinkInSharedFolder, ERROR_ACCESS_DENIED};
+            if (begin < text.size())
+                problem.refusedLink = at;
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Problem> SaveFile(const fs::path& path, std::string_view bytes)
 {
+    if (std::optional<Problem> problem = CheckLinksOnTheWay(path))
+        return problem;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(L".");
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -380,6 +529,8 @@ std::optional<Problem> SaveFile(const fs::path& path, std::string_view bytes)
 Loaded LoadFile(const fs::path& path, std::size_t limit)
 {
     const auto failed = [] { return Loaded{{}, FromLastError(::GetLastError(), Reason::FileMissing)}; };
+    if (std::optional<Problem> problem = CheckLinksOnTheWay(path))
+        return {{}, problem};
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return failed();

@@ -81,6 +81,9 @@ extern "C" int clock_gettime(clockid_t clock, timespec* now)
 }
 #endif
 
+void KillOnceTheBytesAreComplete();
+extern std::atomic<bool> gLinkatAsOlderKernel;
+
 // Takes the place of the C library's fsync for the code under test, which
 // is linked into this program.
 extern "C" int fsync(int fd)
@@ -93,6 +96,8 @@ extern "C" int fsync(int fd)
     }
     if (gAtFileSync && !folder)
         std::exchange(gAtFileSync, nullptr)(fd);
+    if (gLinkatAsOlderKernel && !folder)
+        KillOnceTheBytesAreComplete();
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -111,6 +116,32 @@ extern "C" int faccessat(int folder, const char* name, int mode, int flags)
         ::getegid() == ::getgid())
         result = ::syscall(SYS_faccessat, folder, name, mode);
     return static_cast<int>(result);
+}
+
+// Set by a test: linkat answers as kernels before 6.10 answer a caller
+// without CAP_DAC_READ_SEARCH (an open file is not linked by its descriptor
+// alone), and once it has, the process is killed at the next step that
+// syncs the complete new bytes or gives them a name. It calls the system
+// itself, for the reason given above.
+std::atomic<bool> gLinkatAsOlderKernel{false};
+std::atomic<bool> gLinkByDescriptorRefused{false};
+
+void KillOnceTheBytesAreComplete()
+{
+    if (gLinkByDescriptorRefused)
+        ::raise(SIGKILL);
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    if (gLinkatAsOlderKernel && (flags & AT_EMPTY_PATH) != 0) {
+        gLinkByDescriptorRefused = true;
+        errno = ENOENT;
+        return -1;
+    }
+    if (gLinkatAsOlderKernel)
+        KillOnceTheBytesAreComplete();
+    return static_cast<int>(::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
 }
 
 namespace {
@@ -209,16 +240,42 @@ std::string RunAs(Saver saver, const std::function<std::string()>& action, bool 
     return result;
 }
 
-// "" when the save worked, else the failure's message.
-std::string Save(Saver saver, const fs::path& path, const AlignmentRecords& records = kExample)
+// "" when the save worked, else the failure's message. `ownMounts`, when
+// given, runs first in a child process of its own (mounts, as root or in a
+// user namespace); "SKIP" when it cannot be arranged.
+std::string Save(Saver saver, const fs::path& path, const AlignmentRecords& records = kExample,
+                 const std::function<bool()>& ownMounts = {})
 {
-    return RunAs(saver, [&] {
-        const std::optional<FileFailure> failure = WriteAlignmentFile(path, records);
-        return failure ? failure->message : std::string();
-    });
+    return RunAs(
+        saver,
+        [&] {
+            const std::optional<FileFailure> failure = WriteAlignmentFile(path, records);
+            return failure ? failure->message : std::string();
+        },
+        static_cast<bool>(ownMounts),
+        ownMounts);
 }
 
-// A folder for one case, open to the ordinary saver.
+// Set by a row's arrange: mounts the saving (or loading) process makes in a
+// mount namespace of its own before it acts, gone when it ends.
+std::function<bool()> gOwnMounts;
+
+// A mount namespace of this child only: as root, or as an ordinary user in
+// a user namespace where the system allows one.
+bool OwnMountNamespace()
+{
+    if (RunningAsRoot())
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const std::string uid = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << uid;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// A folder for one case: the ordinary saver's own, as a home folder is, so
+// that nobody else may write there.
 class Workspace {
 public:
     Workspace()
@@ -231,7 +288,8 @@ public:
         m_folder = fs::temp_directory_path() / name;
         Clear();
         fs::create_directories(m_folder);
-        ::chmod(m_folder.c_str(), 0777);
+        static_cast<void>(::chown(m_folder.c_str(), SaverUid(Saver::Ordinary), SaverGid(Saver::Ordinary)));
+        ::chmod(m_folder.c_str(), 0755);
     }
     ~Workspace() { Clear(); }
     Workspace(const Workspace&) = delete;
@@ -442,6 +500,71 @@ fs::path FolderToEnterAndWrite(Workspace& w, Saver s, mode_t mode)
     return folder;
 }
 
+// A reason with "{w}" where the case's folder is named.
+std::string InWorkspace(const Workspace& w, std::string reason)
+{
+    const std::size_t at = reason.find("{w}");
+    if (at != std::string::npos)
+        reason.replace(at, 3, w.folder().string());
+    return reason;
+}
+
+// In a folder others may write, boat.pmd is a second name of the saver's
+// private notes.txt: rewritten in place, the notes would hold the alignment.
+// Another user can make such a name for any file they may read and write,
+// and for any file at all where fs.protected_hardlinks is off.
+fs::path PlantSecondNameOfNotes(Workspace& w, Saver s)
+{
+    const fs::path notes = OwnedFile(w, s, "notes.txt", 0600);
+    fs::create_hard_link(notes, SharedFolder(w) / "boat.pmd");
+    return w / "shared" / "boat.pmd";
+}
+
+void ExpectNotesKeptAndANewFile(Workspace& w, Saver s)
+{
+    ExpectOldBytes(w / "notes.txt");
+    ExpectMode(w / "notes.txt", 0600);
+    EXPECT_EQ(Lstat(w / "notes.txt").st_nlink, 1u) << "the planted name must no longer be the notes";
+    ExpectNewBytes(w / "shared" / "boat.pmd");
+    ExpectMode(w / "shared" / "boat.pmd", 0600);
+    EXPECT_EQ(Lstat(w / "shared" / "boat.pmd").st_uid, SaverUid(s));
+    EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
+}
+
+// A stranger's link boat.pmd to the saver's private notes.txt in a folder
+// that others may write but that is no /tmp: the system follows it there.
+fs::path PlantLinkToNotesIn(Workspace& w, Saver s, mode_t mode, gid_t group)
+{
+    OwnedFile(w, s, "notes.txt", 0600);
+    const fs::path folder = SharedFolder(w, mode);
+    ::chown(folder.c_str(), 0, group);
+    ::chmod(folder.c_str(), mode);
+    return LinkOwnedBy(folder / "boat.pmd", w / "notes.txt", kStranger);
+}
+
+void ExpectNotesUntouched(Workspace& w, Saver)
+{
+    ExpectOldBytes(w / "notes.txt");
+    ExpectLinkTo(w / "shared" / "boat.pmd", w / "notes.txt");
+    EXPECT_EQ(w.entries(w / "shared"), std::vector<std::string>{"boat.pmd"});
+}
+
+// The saver's own link on a tmpfs mounted nosymfollow, to the saver's notes:
+// the system refuses to follow it there, and so must the save.
+fs::path LinkOnADriveThatFollowsNone(Workspace& w, Saver s)
+{
+    const fs::path notes = OwnedFile(w, s, "notes.txt", 0600);
+    const fs::path drive = w / "drive";
+    fs::create_directory(drive);
+    gOwnMounts = [drive, notes, s] {
+        const fs::path link = drive / "boat.pmd";
+        return OwnMountNamespace() &&
+               ::mount("velkaro-test", drive.c_str(), "tmpfs", MS_NOSYMFOLLOW, "mode=0755") == 0 &&
+               ::symlink(notes.c_str(), link.c_str()) == 0 && ::lchown(link.c_str(), SaverUid(s), SaverGid(s)) == 0;
+    };
+    return drive / "boat.pmd";
+}
+
 class SaveTest : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveTest, KeepsWhatTheUserChose)
@@ -451,11 +574,14 @@ TEST_P(SaveTest, KeepsWhatTheUserChose)
         GTEST_SKIP() << "only root can build this case (other owners, device nodes)";
     Workspace w;
     const fs::path chosen = c.arrange(w, c.saver);
+    const std::function<bool()> ownMounts = std::exchange(gOwnMounts, nullptr);
     alarm(30);  // a save that waits on a pipe or device fails the test, not the run
-    const std::string failure = Save(c.saver, chosen);
+    const std::string failure = Save(c.saver, chosen, kExample, ownMounts);
     alarm(0);
+    if (failure == "SKIP")
+        GTEST_SKIP() << "no private mount namespace here (unshare or the mount refused)";
     if (c.reason)
-        EXPECT_EQ(failure, "Cannot create file " + chosen.string() + ". " + c.reason);
+        EXPECT_EQ(failure, "Cannot create file " + chosen.string() + ". " + InWorkspace(w, c.reason));
     else
         EXPECT_EQ(failure, "");
     c.afterwards(w, c.saver);
@@ -587,7 +713,9 @@ const SaveCase kSaveCases[] = {
          return LinkOwnedBy(SharedFolder(w) / "link.pmd", w / "boat.pmd", 0);
      },
      Saver::Ordinary, true, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(w / "boat.pmd"); }},
-    {"Link_in_a_sticky_folder_only_its_group_may_write_is_followed",
+    // The system protects only folders everyone may write; every member of
+    // the group may plant a link here.
+    {"Link_of_another_user_in_a_sticky_folder_only_its_group_may_write_is_not_followed",
      [](Workspace& w, Saver s) {
          OwnedFile(w, s, "boat.pmd", 0644);
          const fs::path group = SharedFolder(w, 01770);
@@ -595,7 +723,86 @@ const SaveCase kSaveCases[] = {
          ::chmod(group.c_str(), 01770);
          return LinkOwnedBy(group / "link.pmd", w / "boat.pmd", kStranger);
      },
-     Saver::Ordinary, true, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(w / "boat.pmd"); }},
+     Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) { ExpectOldBytes(w / "boat.pmd"); }},
+    {"Link_of_another_user_in_a_group_project_folder_is_not_followed",
+     [](Workspace& w, Saver s) { return PlantLinkToNotesIn(w, s, 02775, kSharedGroup); },
+     Saver::Ordinary, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
+    {"Link_of_another_user_in_a_folder_everyone_may_write_stops_root_too",
+     [](Workspace& w, Saver s) { return PlantLinkToNotesIn(w, s, 0777, 0); },
+     Saver::Me, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
+    // The link appears while the new file is written; the save finds the
+    // name taken, looks again, and must apply the same rule then.
+    {"Link_planted_while_a_new_file_is_saved_is_not_followed",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "notes.txt", 0600);
+         const fs::path folder = SharedFolder(w, 0777);
+         gAtFileSync = [folder, notes = w / "notes.txt"](int) { LinkOwnedBy(folder / "boat.pmd", notes, kStranger); };
+         return folder / "boat.pmd";
+     },
+     Saver::Me, true, "It is a link that belongs to another user in a shared folder", ExpectNotesUntouched},
+    // The saver's own link leads on to the stranger's: the message names
+    // the link that was refused, which the user never typed.
+    {"Refused_link_behind_the_saver_s_own_link_is_named",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "notes.txt", 0600);
+         LinkOwnedBy(SharedFolder(w) / "out.pmd", w / "notes.txt", kStranger);
+         return LinkOwnedBy(w / "boat.pmd", "shared/out.pmd", SaverUid(s));
+     },
+     Saver::Ordinary, true, "It leads through {w}/shared/out.pmd, a link that belongs to another user in a shared folder",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "notes.txt");
+         ExpectLinkTo(w / "shared" / "out.pmd", w / "notes.txt");
+     }},
+    {"Link_on_a_drive_that_follows_no_links_is_not_followed", LinkOnADriveThatFollowsNone, Saver::Ordinary, false,
+     "It is a link on a drive where links are not followed",
+     [](Workspace& w, Saver) { ExpectOldBytes(w / "notes.txt"); }},
+    {"Second_name_of_the_saver_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes,
+     Saver::Ordinary, false, nullptr, ExpectNotesKeptAndANewFile},
+    {"Second_name_of_root_s_file_in_a_shared_folder_gets_a_file_of_its_own", PlantSecondNameOfNotes, Saver::Me, false,
+     nullptr, ExpectNotesKeptAndANewFile},
+    // Another user's file there may not be renamed over by the saver, so it
+    // cannot get a file of its own: refused rather than written in place.
+    {"Second_name_in_a_shared_folder_that_cannot_be_replaced_whole_is_refused",
+     [](Workspace& w, Saver) {
+         Put(w / "log.txt", kOldBytes, 0666);
+         fs::create_hard_link(w / "log.txt", SharedFolder(w) / "boat.pmd");
+         return w / "shared" / "boat.pmd";
+     },
+     Saver::Ordinary, true,
+     "The file has more than one name in a folder others may write, and cannot be replaced whole there",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "log.txt");
+         EXPECT_EQ(Lstat(w / "log.txt").st_nlink, 2u);
+     }},
+    // As the system reads them: a trailing slash asks for a folder.
+    {"Trailing_slash_after_a_new_name_creates_nothing",
+     [](Workspace& w, Saver) { return fs::path((w / "new.pmd").string() + "/"); }, Saver::Me, false,
+     "The folder does not exist", [](Workspace& w, Saver) { ExpectOnlyEntries(w, {}); }},
+    {"Link_text_with_a_trailing_slash_writes_nothing",
+     [](Workspace& w, Saver s) {
+         OwnedFile(w, s, "real.txt", 0644);
+         fs::create_symlink("real.txt/", w / "link.pmd");
+         return w / "link.pmd";
+     },
+     Saver::Me, false, "A part of the path is not a folder",
+     [](Workspace& w, Saver) {
+         ExpectOldBytes(w / "real.txt");
+         ExpectOnlyEntries(w, {"link.pmd", "real.txt"});
+     }},
+    // The link's text reads "<folder>/boat.pmd (deleted)"; no such file is made.
+    {"Link_under_proc_to_a_deleted_file_creates_nothing",
+     [](Workspace& w, Saver s) {
+         const fs::path file = OwnedFile(w, s, "boat.pmd", 0644);
+         gOpenFile = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+         fs::remove(file);
+         return fs::path("/proc/self/fd") / std::to_string(gOpenFile);
+     },
+     Saver::Me, false, "The file does not exist",
+     [](Workspace& w, Saver) {
+         ::close(gOpenFile);
+         ExpectOnlyEntries(w, {});
+     }},
     // Writable by all, but another user's: the save would put the saver's
     // data into a file the other user controls.
     {"File_of_another_user_in_a_shared_folder_is_not_written",
@@ -766,9 +973,11 @@ const SaveCase kSaveCases[] = {
      },
      Saver::Me, false, nullptr, [](Workspace& w, Saver) { ExpectNewBytes(NearLongestPath(w)); }},
     {"Dangling_chain_through_a_shared_folder_creates_nothing", PlantDanglingChain, Saver::Ordinary, true,
-     "It is a link that belongs to another user in a shared folder", ExpectNothingMadeByTheChain},
+     "It leads through {w}/shared/out.pmd, a link that belongs to another user in a shared folder",
+     ExpectNothingMadeByTheChain},
     {"Dangling_chain_through_a_shared_folder_stops_root_too", PlantDanglingChain, Saver::Me, true,
-     "It is a link that belongs to another user in a shared folder", ExpectNothingMadeByTheChain},
+     "It leads through {w}/shared/out.pmd, a link that belongs to another user in a shared folder",
+     ExpectNothingMadeByTheChain},
     {"New_file_of_another_program_is_not_removed", OtherProgramMakesANewFile, Saver::Me, false, nullptr,
      [](Workspace& w, Saver) {
          gAtAccessCheck = nullptr;
@@ -876,6 +1085,27 @@ TEST(SaveFailure, FailedRewriteInPlaceKeepsTheOldBytes)
     EXPECT_EQ(Contents(w / "other-name.pmd"), "old");
 }
 
+// Another program appends to the file between the look at it and the
+// rewrite; the failed rewrite puts back the size of the file it opened,
+// never cutting off what was appended.
+TEST(SaveFailure, FailedRewriteInPlaceKeepsWhatAnotherProgramAppended)
+{
+    Workspace w;
+    const fs::path file = w / "boat.pmd";
+    Put(file, "old");
+    fs::create_hard_link(file, w / "other-name.pmd");
+    gAtAccessCheck = [file] { std::ofstream(file, std::ios::binary | std::ios::app) << " and more"; };
+    std::string failure;
+    {
+        const velkaro::testing_support::FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.active());
+        failure = Save(Saver::Me, file);
+    }
+    gAtAccessCheck = nullptr;
+    EXPECT_EQ(failure, "Cannot create file " + file.string() + ". The file would be too large");
+    EXPECT_EQ(Contents(file), "old and more");
+}
+
 // The folder cannot confirm the rename: the new bytes are there, and the
 // report says so instead of claiming success or failure.
 TEST(SaveFailure, UnconfirmedFolderSyncIsReported)
@@ -923,6 +1153,9 @@ TEST(SaveFailure, FileSizeLimitDoesNotEndTheProgram)
 struct KillCase {
     const char* name;
     bool existing;
+    // linkat answers as before Linux 6.10 for an ordinary user; the save is
+    // killed once the new bytes are complete, before they have the file's name.
+    bool olderKernel;
 };
 
 std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
@@ -935,7 +1168,10 @@ TEST_P(SaveKilledTest, LeavesNoTemporaryFile)
     const fs::path file = w / "boat.pmd";
     if (GetParam().existing)
         Put(file, kOldBytes);
-    gAtFileSync = [](int) { ::raise(SIGKILL); };
+    if (GetParam().olderKernel)
+        gLinkatAsOlderKernel = true;
+    else
+        gAtFileSync = [](int) { ::raise(SIGKILL); };
     const std::string result = RunAs(
         Saver::Me,
         [&] {
@@ -944,6 +1180,7 @@ TEST_P(SaveKilledTest, LeavesNoTemporaryFile)
         },
         true);
     gAtFileSync = nullptr;
+    gLinkatAsOlderKernel = false;
     EXPECT_EQ(result, "") << "the save must have been ended";
     ExpectOnlyEntries(w, GetParam().existing ? std::vector<std::string>{"boat.pmd"} : std::vector<std::string>{});
     if (GetParam().existing) {
@@ -951,7 +1188,12 @@ TEST_P(SaveKilledTest, LeavesNoTemporaryFile)
     }
 }
 
-const KillCase kKillCases[] = {{"New_file", false}, {"Existing_file", true}};
+const KillCase kKillCases[] = {
+    {"New_file", false, false},
+    {"Existing_file", true, false},
+    {"New_file_where_the_kernel_links_no_open_file", false, true},
+    {"Existing_file_where_the_kernel_links_no_open_file", true, true},
+};
 INSTANTIATE_TEST_SUITE_P(Table, SaveKilledTest, testing::ValuesIn(kKillCases), velkaro::testing_support::CaseName());
 
 // Readers that lock wait for this program's own rewrite in place.
@@ -986,19 +1228,8 @@ std::ostream& operator<<(std::ostream& os, const NoProcCase& c) { return os << c
 // A mount namespace of this child only, where /proc is an empty folder.
 bool HideProc(Workspace&)
 {
-    if (RunningAsRoot()) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return false;
-    } else {
-        const std::string uid = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << uid;
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return false;
-    }
-    return ::mount("none", "/proc", "tmpfs", 0, "size=16k") == 0 && ::access("/proc/self", F_OK) != 0;
+    return OwnMountNamespace() && ::mount("none", "/proc", "tmpfs", 0, "size=16k") == 0 &&
+           ::access("/proc/self", F_OK) != 0;
 }
 
 // Folders of 200-byte names, deeper than PATH_MAX, made one step at a time;
@@ -1283,17 +1514,24 @@ TEST_P(LoadTest, LoadsWholeOrNothing)
     const LoadCase& c = GetParam();
     Workspace w;
     const fs::path path = c.arrange(w);
+    const std::function<bool()> ownMounts = std::exchange(gOwnMounts, nullptr);
     alarm(30);
-    const std::string result = RunAs(c.reader, [&] {
-        const auto outcome = ReadAlignmentFile(path);
-        if (outcome.failure)
-            return "F" + outcome.failure->message;
-        std::string joined = "R";
-        for (const std::string& r : *outcome.records)
-            joined += std::to_string(r.size()) + ":" + r + "|";
-        return joined;
-    });
+    const std::string result = RunAs(
+        c.reader,
+        [&] {
+            const auto outcome = ReadAlignmentFile(path);
+            if (outcome.failure)
+                return "F" + outcome.failure->message;
+            std::string joined = "R";
+            for (const std::string& r : *outcome.records)
+                joined += std::to_string(r.size()) + ":" + r + "|";
+            return joined;
+        },
+        static_cast<bool>(ownMounts),
+        ownMounts);
     alarm(0);
+    if (result == "SKIP")
+        GTEST_SKIP() << "no private mount namespace with a debugfs here (it needs root and a kernel with tracing)";
     if (c.expected) {
         std::string joined = "R";
         for (const std::string& r : *c.expected)
@@ -1373,6 +1611,28 @@ const LoadCase kLoadCases[] = {
          return w / "drop" / "boat.pmd";
      },
      Saver::Ordinary, kExample, nullptr},
+    {"Trailing_slash_after_a_file_is_refused",
+     [](Workspace& w) {
+         Put(w / "boat.pmd", kExampleBytes);
+         return fs::path((w / "boat.pmd").string() + "/");
+     },
+     Saver::Me, std::nullopt, "A part of the path is not a folder"},
+    // A fresh debugfs holds tracefs behind an automount point, "tracing",
+    // as autofs holds a home or a network share: not mounted until a path
+    // is looked up through it.
+    {"Automount_point_on_the_way_is_mounted",
+     [](Workspace& w) {
+         const fs::path debug = w / "debug";
+         fs::create_directory(debug);
+         gOwnMounts = [debug] {
+             struct stat st {};
+             return RunningAsRoot() && OwnMountNamespace() &&
+                    ::mount("velkaro-test", debug.c_str(), "debugfs", 0, nullptr) == 0 &&
+                    ::lstat((debug / "tracing").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+         };
+         return debug / "tracing" / "README";
+     },
+     Saver::Me, std::nullopt, "It is a file the system makes up as it is read; its size is not its length"},
     // Its size is 0; reading gives text all the same.
     {"File_the_system_makes_up_is_named_as_such", [](Workspace&) { return fs::path("/proc/version"); }, Saver::Me,
      std::nullopt, "It is a file the system makes up as it is read; its size is not its length"},

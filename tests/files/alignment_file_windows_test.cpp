@@ -11,8 +11,13 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +39,7 @@ extern decltype(&::ReplaceFileW) __imp_ReplaceFileW;
 extern decltype(&::MoveFileExW) __imp_MoveFileExW;
 extern decltype(&::WriteFile) __imp_WriteFile;
 extern decltype(&::SetFileInformationByHandle) __imp_SetFileInformationByHandle;
+extern decltype(&::GetSecurityInfo) __imp_GetSecurityInfo;
 }
 
 namespace {
@@ -105,6 +111,7 @@ struct Real {
     decltype(&::MoveFileExW) moveFileEx = __imp_MoveFileExW;
     decltype(&::WriteFile) writeFile = __imp_WriteFile;
     decltype(&::SetFileInformationByHandle) setFileInformation = __imp_SetFileInformationByHandle;
+    decltype(&::GetSecurityInfo) getSecurityInfo = __imp_GetSecurityInfo;
 };
 const Real kReal;
 
@@ -112,6 +119,7 @@ const Real kReal;
 struct Seen {
     int writesToTheFile = 0;  // WriteFile calls on the chosen file itself
     int movesRefused = 0;
+    bool madeMeanwhile = false;  // another program's file appeared at the chosen name
 };
 Seen g_seen;
 fs::path g_chosen;  // the file the row saves
@@ -243,6 +251,18 @@ BOOL WINAPI FailOneWriteHalfWay(HANDLE file, LPCVOID data, DWORD size, LPDWORD w
     return FALSE;
 }
 
+// Another program creates the chosen file while the temporary is written.
+BOOL WINAPI CreateTheFileMeanwhile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    wchar_t name[4096];
+    const DWORD n = ::GetFinalPathNameByHandleW(file, name, 4096, FILE_NAME_NORMALIZED);
+    if (!g_seen.madeMeanwhile && n > 0 && n < 4096 && IsTemporaryName(name)) {
+        g_seen.madeMeanwhile = true;
+        Put(g_chosen, kOldBytes);
+    }
+    return kReal.writeFile(file, data, size, written, overlapped);
+}
+
 // The stand-ins of one row, in place while it saves.
 enum class Fault {
     None,
@@ -253,6 +273,7 @@ enum class Fault {
     WriteOfNoBytes,
     FullDiskInPlace,    // no room to grow
     WriteFaultInPlace,  // the disk fails half-way
+    FileMadeMeanwhile,  // another program creates the file while the temporary is written
 };
 
 struct Stage {
@@ -289,6 +310,9 @@ struct Stage {
             break;
         case Fault::WriteFaultInPlace:
             writeFile.emplace(__imp_WriteFile, &FailOneWriteHalfWay);
+            break;
+        case Fault::FileMadeMeanwhile:
+            writeFile.emplace(__imp_WriteFile, &CreateTheFileMeanwhile);
             break;
         }
     }
@@ -546,6 +570,15 @@ const SaveCase kSaveCases[] = {
      }},
     {"Write_fault_in_place_puts_old_bytes_and_size_back", LinkedOldFile, Fault::WriteFaultInPlace,
      "The disk reported an error", LinkedOldFileStands},
+    // The POSIX side takes the name only where nothing stands there yet
+    // (RENAME_NOREPLACE); so does this one.
+    {"File_another_program_made_meanwhile_is_not_replaced", [](Workspace& w) { return w / "boat.pmd"; },
+     Fault::FileMadeMeanwhile, "The file was changed by someone else while it was being saved",
+     [](Workspace& w) {
+         EXPECT_TRUE(g_seen.madeMeanwhile) << "the temporary was never written";
+         ExpectOldBytes(w / "boat.pmd");
+         ExpectOnlyEntries(w, {L"boat.pmd"});
+     }},
 };
 // clang-format on
 
@@ -580,6 +613,93 @@ TEST(WindowsSaveLink, DanglingLinkCreatesItsTarget)
     EXPECT_EQ(failure.value_or(FileFailure{}).message, "");
     EXPECT_TRUE(Attributes(link) & FILE_ATTRIBUTE_REPARSE_POINT);
     ExpectNewBytes(w / "missing.pmd");
+}
+
+// A junction at `at` to the folder `target`, as mklink /J makes one; false
+// where the system keeps no junctions (Wine 8.0).
+bool MakeJunction(const fs::path& at, const fs::path& target)
+{
+    if (!::CreateDirectoryW(at.c_str(), nullptr))
+        return false;
+    HANDLE junction = ::CreateFileW(at.c_str(),
+                                    GENERIC_WRITE,
+                                    0,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr);
+    if (junction == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring substitute = L"\\??\\" + fs::absolute(target).wstring();
+    const std::wstring print = fs::absolute(target).wstring();
+    // The mount-point layout of a reparse buffer: tag, sizes, then both
+    // names, each ending in a null character.
+    const auto nameBytes = [](const std::wstring& text) { return static_cast<WORD>(text.size() * sizeof(wchar_t)); };
+    std::vector<BYTE> buffer(8 + 8 + (substitute.size() + print.size() + 2) * sizeof(wchar_t));
+    const auto put16 = [&](std::size_t at16, WORD value) { std::memcpy(buffer.data() + at16, &value, 2); };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(buffer.data(), &tag, 4);
+    put16(4, static_cast<WORD>(buffer.size() - 8));
+    put16(8, 0);
+    put16(10, nameBytes(substitute));
+    put16(12, static_cast<WORD>(nameBytes(substitute) + sizeof(wchar_t)));
+    put16(14, nameBytes(print));
+    std::memcpy(buffer.data() + 16, substitute.c_str(), nameBytes(substitute));
+    std::memcpy(buffer.data() + 16 + nameBytes(substitute) + sizeof(wchar_t), print.c_str(), nameBytes(print));
+    DWORD returned = 0;
+    const bool made = ::DeviceIoControl(junction,
+                                        FSCTL_SET_REPARSE_POINT,
+                                        buffer.data(),
+                                        static_cast<DWORD>(buffer.size()),
+                                        nullptr,
+                                        0,
+                                        &returned,
+                                        nullptr);
+    ::CloseHandle(junction);
+    return made && (Attributes(at) & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Anything the row marks as another user's reports that user as its owner.
+fs::path g_othersLink;
+
+DWORD WINAPI OwnedByAnotherUser(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID* owner, PSID* group,
+                                PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor)
+{
+    wchar_t name[4096];
+    const DWORD n = ::GetFinalPathNameByHandleW(handle, name, 4096, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= 4096 || fs::path(name).filename() != g_othersLink.filename() || !owner || !descriptor)
+        return kReal.getSecurityInfo(handle, type, what, owner, group, dacl, sacl, descriptor);
+    PSECURITY_DESCRIPTOR made = nullptr;
+    BOOL defaulted = FALSE;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"O:S-1-5-21-1-2-3-1001", SDDL_REVISION_1, &made, nullptr) ||
+        !::GetSecurityDescriptorOwner(made, owner, &defaulted))
+        return ERROR_ACCESS_DENIED;
+    *descriptor = made;
+    return ERROR_SUCCESS;
+}
+
+// Another user's junction in a folder leads to the saver's own folder: the
+// save must not write through it, as the POSIX side refuses such a link.
+TEST(WindowsSaveLink, JunctionOfAnotherUserIsNotFollowed)
+{
+    Workspace w;
+    fs::create_directory(w / "mine");
+    Put(w / "mine" / "notes.pmd", kOldBytes);
+    fs::create_directory(w / "shared");
+    if (!MakeJunction(w / "shared" / "docs", w / "mine"))
+        GTEST_SKIP() << "this system made no junction (Wine 8.0 keeps no reparse points)";
+    g_othersLink = w / "shared" / "docs";
+    std::optional<FileFailure> failure;
+    {
+        const Interposed<decltype(&::GetSecurityInfo)> owner(__imp_GetSecurityInfo, &OwnedByAnotherUser);
+        failure = WriteAlignmentFile(w / "shared" / "docs" / "notes.pmd", kExample);
+    }
+    EXPECT_EQ(failure.value_or(FileFailure{}).message,
+              "Cannot create file " + Utf8(w / "shared" / "docs" / "notes.pmd") + ". It leads through " +
+                  Utf8(w / "shared" / "docs") + ", a link that belongs to another user in a shared folder");
+    ExpectOldBytes(w / "mine" / "notes.pmd");
+    ::RemoveDirectoryW((w / "shared" / "docs").c_str());
 }
 
 // ---------------------------------------------------------------------------

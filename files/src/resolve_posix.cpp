@@ -1,8 +1,10 @@
 #include "resolve_posix.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
+#include <pwd.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Every path is resolved once, here, one name at a time: each step opens a
 // single name relative to the folder the step before opened, never follows a
@@ -98,7 +102,34 @@ int OpenAt(int folder, const char* name, int flags, mode_t mode)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool OthersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+namespace {
+
+// Looked up in the system's user and group lists; where they cannot be read
+// (a static build without the system's name services) the group counts as
+// shared, the safe side.
+bool IsOwnersPrivateGroup(uid_t owner, gid_t group)
+{
+    std::vector<char> buffer(16384);
+    struct passwd user {};
+    struct passwd* foundUser = nullptr;
+    if (::getpwuid_r(owner, &user, buffer.data(), buffer.size(), &foundUser) != 0 || !foundUser || user.pw_gid != group)
+        return false;
+    const std::string ownerName = user.pw_name;
+    struct group entry {};
+    struct group* foundGroup = nullptr;
+    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &foundGroup) != 0 || !foundGroup)
+        return false;
+    return ownerName == entry.gr_name && (!entry.gr_mem || !entry.gr_mem[0]);
+}
+
+}  // namespace
+
+bool OthersMayWrite(const struct stat& folder)
+{
+    if (folder.st_mode & S_IWOTH)
+        return true;
+    return (folder.st_mode & S_IWGRP) && !IsOwnersPrivateGroup(folder.st_uid, folder.st_gid);
+}
 
 bool MayWriteFileIn(const struct stat& folder, const struct stat& file)
 {

@@ -54,6 +54,10 @@ bool SameFile(const struct stat& a, const struct stat& b);
 
 // Users other than the folder's owner may add or replace names in it: its
 // group or everyone may write, sticky or not (/tmp, a group project folder).
+// A group that is its owner's private group (named as the owner, the owner's
+// primary group, no members listed) lets nobody else in: with such groups and
+// umask 002, as Debian sets users up, every folder a user makes is
+// group-writable and still the user's alone.
 bool OthersMayWrite(const struct stat& folder);
 
 // The system's protection for existing files in folders that everyone may

@@ -871,6 +871,24 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(Lstat(w / "boat.pmd").st_nlink, 2u);
          ExpectOnlyEntries(w, {"boat.pmd", "other-name.pmd"});
      }},
+    // umask 002 with a group of one's own (Debian's way): the folder is
+    // group-writable yet nobody else's, so the second name stays a second
+    // name. Root's group is root's alone; only root can build the case.
+    {"Hard_linked_file_in_a_folder_of_the_saver_s_own_group_is_written_in_place",
+     [](Workspace& w, Saver s) {
+         const fs::path folder = w / "own";
+         fs::create_directory(folder);
+         ::chown(folder.c_str(), SaverUid(s), SaverGid(s));
+         ::chmod(folder.c_str(), 0775);
+         Put(folder / "boat.pmd", kOldBytes, 0644);
+         fs::create_hard_link(folder / "boat.pmd", folder / "other-name.pmd");
+         return folder / "boat.pmd";
+     },
+     Saver::Me, true, nullptr,
+     [](Workspace& w, Saver) {
+         ExpectNewBytes(w / "own" / "other-name.pmd");
+         EXPECT_EQ(Lstat(w / "own" / "boat.pmd").st_ino, Lstat(w / "own" / "other-name.pmd").st_ino);
+     }},
     {"Write_protected_file_is_refused", [](Workspace& w, Saver s) { return OwnedFile(w, s, "boat.pmd", 0444); },
      Saver::Ordinary, false, "The file is write-protected",
      [](Workspace& w, Saver) {

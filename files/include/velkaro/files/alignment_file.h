@@ -31,7 +31,9 @@ struct FileFailure {
 //     another user could have planted them: on a mount with nosymfollow
 //     ("It is a link on a drive where links are not followed"), and, in a
 //     folder that users other than its owner may write (its group or
-//     everyone may write, sticky or not: /tmp, a 2775 project folder), a
+//     everyone may write, sticky or not: /tmp, a 2775 project folder; a
+//     group that is the owner's own private group, as Debian's umask 002
+//     makes every user's folders, does not count), a
 //     link that belongs to neither the saver nor the folder's owner ("It is
 //     a link that belongs to another user in a shared folder"), even where
 //     the system does not insist. The same holds for every retry after the

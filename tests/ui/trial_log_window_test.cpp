@@ -32,9 +32,9 @@
 
 #include "main_window.h"
 #include "modal_answerer.h"
-#include "record_dialog.h"
-#include "run_chart.h"
-#include "test_log_window.h"
+#include "trial_log/record_dialog.h"
+#include "trial_log/run_chart.h"
+#include "trial_log/trial_log_window.h"
 #include "velkaro/log/test_log.h"
 #include "window_set.h"
 #include "window_test.h"
@@ -42,7 +42,7 @@
 using velkaro::testing_support::ModalAnswerer;
 using velkaro::testing_support::RunWhileModal;
 using velkaro::ui::RecordDialog;
-using velkaro::ui::TTestLogForm;
+using velkaro::ui::TTrialLogForm;
 
 namespace {
 
@@ -67,7 +67,7 @@ struct RunCase {
 
 }  // namespace
 
-class TestLogWindowTest : public QObject {
+class TrialLogWindowTest : public QObject {
     Q_OBJECT
 
 private:
@@ -79,10 +79,10 @@ private:
     static void driveTheLogOurselves(ModalAnswerer& answerer)
     {
         answerer.leaveAlone(
-            [](QWidget* w) { return qobject_cast<TTestLogForm*>(w) || qobject_cast<RecordDialog*>(w); });
+            [](QWidget* w) { return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w); });
     }
 
-    static TTestLogForm* testLog() { return Form1->testLog(); }
+    static TTrialLogForm* testLog() { return Form1->testLog(); }
 
     template <class Control>
     static Control* in(QWidget* window, const char* name)
@@ -292,7 +292,7 @@ private slots:
         qputenv("XDG_DATA_HOME", m_dataHome->path().toLocal8Bit());
 #ifdef Q_OS_WIN
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(TTestLogForm::DefaultLogPath() + QLatin1String(suffix));
+            QFile::remove(TTrialLogForm::DefaultLogPath() + QLatin1String(suffix));
 #endif
         QVERIFY(velkaro::testing_support::StartTheProgram());
     }
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(captions, QStringList({"&Calculate new", "C&alculate slip", "&Plan propeller", "&Test log"}));
         QCOMPARE(actionMenu()->actions().last()->objectName(), QStringLiteral("Testlog1"));
 
-        const QString path = TTestLogForm::DefaultLogPath();
+        const QString path = TTrialLogForm::DefaultLogPath();
 #ifndef Q_OS_WIN
         QVERIFY(path.startsWith(m_dataHome->path()));
 #endif
@@ -491,7 +491,7 @@ private slots:
     void chartSaysWhenNotEveryRunIsDrawn()
     {
         namespace testlog = velkaro::testlog;
-        const QString path = TTestLogForm::DefaultLogPath();
+        const QString path = TTrialLogForm::DefaultLogPath();
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         {
             testlog::OpenOutcome opened =
@@ -652,7 +652,7 @@ private slots:
         }
         QCOMPARE(answerer.boxes().size(), std::size_t{1});
         QVERIFY2(answerer.boxes()[0].text.contains(message), qPrintable(answerer.boxes()[0].text));
-        QCOMPARE(shownPath, QDir::toNativeSeparators(TTestLogForm::DefaultLogPath()));
+        QCOMPARE(shownPath, QDir::toNativeSeparators(TTrialLogForm::DefaultLogPath()));
         QCOMPARE(setups, QStringList({"Ski boat"}));
         QFile file(other);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -829,5 +829,5 @@ private slots:
     }
 };
 
-VELKARO_WINDOW_TEST_MAIN(TestLogWindowTest)
-#include "test_log_window_test.moc"
+VELKARO_WINDOW_TEST_MAIN(TrialLogWindowTest)
+#include "trial_log_window_test.moc"

@@ -3,8 +3,11 @@
 // the log in the data folder (XDG_DATA_HOME), starts the program, opens the
 // test log on the page asked for, and stays until it is ended.
 //   trial_log_demo PAGE [dark] [REPORT.pdf]
+//   trial_log_demo log
 // PAGE: 0 runs, 1 propellers, 2 comparison, 3 chart. With REPORT.pdf it
-// writes the report there and ends.
+// writes the report there and ends. "log" only makes the log, where the
+// program looks for the user's log, and ends: tools/screenshot-trial-log.sh
+// then photographs the real program with it.
 
 #include <QApplication>
 #include <QFile>
@@ -90,6 +93,8 @@ int main(int argc, char* argv[])
         std::fputs("cannot make the demo log\n", stderr);
         return 1;
     }
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("log"))
+        return 0;
     velkaro::ui::CreateWindowSet();
     Form1->show();
     QTimer::singleShot(300, [page, report] {

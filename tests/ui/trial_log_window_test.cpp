@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "main_window.h"
@@ -597,6 +598,50 @@ private slots:
                  qPrintable(answerer.boxes()[0].text));
         QVERIFY2(answerer.boxes()[0].details.startsWith(QStringLiteral("Line 3: ")),
                  qPrintable(answerer.boxes()[0].details));
+    }
+
+    // The report is written from the log, whether or not its pages were
+    // ever shown: a PDF whose title names the setup. A file that cannot be
+    // made is reported in words and nothing is left in its place.
+    void pdfReport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("beside the log") << "Ski boat.pdf" << true;
+        QTest::newRow("under a plain file") << "plain.txt/Ski boat.pdf" << false;
+    }
+    void pdfReport()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        QFile plain(m_dataHome->filePath(QStringLiteral("plain.txt")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString path = m_dataHome->filePath(name);
+        std::optional<QString> problem;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            problem = testLog()->writeReport(path);
+        }));
+        if (!written) {
+            QVERIFY(problem);
+            QVERIFY2(problem->startsWith(QStringLiteral("Cannot write ")), qPrintable(*problem));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        QVERIFY2(!problem, qPrintable(problem.value_or(QString())));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        // PDF text strings are UTF-16, big-endian.
+        const QString title = QStringLiteral("Propeller test report: Ski boat");
+        QByteArray utf16("\xfe\xff");
+        for (const QChar c : title)
+            utf16.append(static_cast<char>(c.unicode() >> 8)).append(static_cast<char>(c.unicode() & 0xff));
+        QVERIFY(bytes.contains(utf16));
     }
 
     // "Open log…" on a file that is no log: the store's message, and the

@@ -199,8 +199,7 @@ void TTrialLogForm::buildBottomRow(QWidget* client, QVBoxLayout* column)
     auto* bottomRow = new QHBoxLayout;
     ExportCsvButton = MakeLogButton(client, "ExportCsvButton", "E&xport CSV…");
     // Access keys within one page only: the Propellers page's "Add
-    // propeller" takes Alt+P there, so the import and the report have
-    // their own.
+    // propeller" takes Alt+P there, so the import has its own.
     ImportCsvButton = MakeLogButton(client, "ImportCsvButton", "I&mport CSV…");
     PdfReportButton = MakeLogButton(client, "PdfReportButton", "P&DF report…");
     for (QPushButton* b : {ExportCsvButton, ImportCsvButton, PdfReportButton})

@@ -96,7 +96,7 @@ soak: build
 # The commands' and the test log's costs, then start-up against a bare Qt window: wall time,
 # peak memory, instructions.
 bench: deps build
-	cmake --build --preset dev -j $(JOBS) --target core_bench log_bench bare_qt_window startup_probe
+	cmake --build --preset dev -j $(JOBS) --target core_bench log_bench bare_qt_window velkaro_first_paint startup_probe
 	$(BUILD_DIR)/bench/core_bench
 	$(BUILD_DIR)/bench/log_bench
 	cmake --build --preset dev -j $(JOBS) --target chart_bench log_window_bench

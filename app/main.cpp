@@ -1,9 +1,12 @@
 #include <QApplication>
 
 #include "error_report.h"
-#include "first_paint_probe.h"
 #include "main_window.h"
 #include "window_set.h"
+
+#ifdef VELKARO_FIRST_PAINT_PROBE
+#include "first_paint_probe.h"
+#endif
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -36,7 +39,11 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     velkaro::app::SetUpApplication(application);
     velkaro::ui::CreateWindowSet();
-    velkaro::app::FirstPaintProbe::Install(Form1);
+#ifdef VELKARO_FIRST_PAINT_PROBE
+    // Only in the start-up benchmark's build (bench/): the installed program
+    // has no switch that ends it.
+    velkaro::bench::FirstPaintProbe::Install(Form1);
+#endif
     Form1->show();
     const int status = application.exec();
     velkaro::ui::DestroyWindowSet();

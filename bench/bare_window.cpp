@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
         edit->setGeometry(0, 32 * i, 81, 21);
     }
     window.setCentralWidget(client);
-    velkaro::app::FirstPaintProbe::Install(&window);
+    velkaro::bench::FirstPaintProbe::Install(&window);
     window.show();
     return application.exec();
 }

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "run_chart.h"
+#include "trial_log/run_chart.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "log_fill.h"
-#include "test_log_window.h"
+#include "trial_log/trial_log_window.h"
 #include "velkaro/log/test_log.h"
 
 namespace {
@@ -53,7 +53,7 @@ double OpenToFirstPaint(const QString& path)
 {
     QElapsedTimer timer;
     timer.start();
-    auto* window = new velkaro::ui::TTestLogForm;
+    auto* window = new velkaro::ui::TTrialLogForm;
     FirstPaint probe;
     window->installEventFilter(&probe);
     window->openLog(path, false);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up cost of Velkaro against the bare Qt window, both measured to the
-# end of their first painted frame by the same hook (app/first_paint_probe.h),
+# end of their first painted frame by the same hook (bench/first_paint_probe.h:
+# Velkaro in the benchmark's own build, velkaro_first_paint),
 # on a private X server (-noreset: a server that resets after each client
 # refuses the next one for a moment):
 #   - wall time from exec to the first mapped window and to the first frame,
@@ -13,7 +14,7 @@
 set -euo pipefail
 build=${1:-build}
 pairs=${2:-15}
-velkaro=$build/app/velkaro
+velkaro=$build/bench/velkaro_first_paint
 bare=$build/bench/bare_qt_window
 probe=$build/bench/startup_probe
 
@@ -38,7 +39,7 @@ done
 instructions() {
   local out said
   out=$(mktemp)
-  said=$(VELKARO_QUIT_AFTER_FIRST_PAINT=1 valgrind --tool=callgrind --callgrind-out-file="$out" "$1" 2>/dev/null)
+  said=$(valgrind --tool=callgrind --callgrind-out-file="$out" "$1" 2>/dev/null)
   [[ $said == "first paint" ]] || { echo "$1 ended without painting its first frame" >&2; exit 1; }
   awk '/^summary:|^totals:/ {print $2; exit}' "$out"
   rm -f "$out"

@@ -2,8 +2,8 @@
 // window was mapped and until its first frame was painted, and the peak
 // resident memory of the run:
 //   startup_probe PROGRAM  ->  "<map ms> <first paint ms> <peak kB>"
-// The program is run with VELKARO_QUIT_AFTER_FIRST_PAINT set: it writes
-// "first paint" to standard output after its first frame and ends.
+// The program is one built with the first-paint probe (first_paint_probe.h):
+// it writes "first paint" to standard output after its first frame and ends.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -46,7 +46,6 @@ int main(int argc, char* argv[])
     int output[2];
     if (pipe(output) != 0)
         return 2;
-    setenv("VELKARO_QUIT_AFTER_FIRST_PAINT", "1", 1);
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {

@@ -2,7 +2,8 @@
 # Starts the program on a private X server and saves what the screen shows:
 #   tools/screenshot.sh OUTPUT.png [xdotool commands to run first...]
 # e.g. tools/screenshot.sh about.png "key alt+m" "key a"
-# VELKARO_SCREEN sets the screen size (2560x2048 for QT_SCALE_FACTOR=2).
+# VELKARO_SCREEN sets the screen size (2560x2048 for QT_SCALE_FACTOR=2);
+# VELKARO_WINDOW, a title (or part of one), photographs that window alone.
 # Needs xvfb, imagemagick and xdotool.
 set -euo pipefail
 out=$1; shift
@@ -21,4 +22,9 @@ for keys in "$@"; do
   sleep ${VELKARO_STEP_WAIT:-0.7}
 done
 # xwd misses the contents of some windows on Xvfb; import reads them all.
-DISPLAY=$display import -window root "$out"
+window=root
+if [ -n "${VELKARO_WINDOW:-}" ]; then
+  window=$(DISPLAY=$display xdotool search --onlyvisible --name "$VELKARO_WINDOW" | head -n 1)
+  [ -n "$window" ] || { echo "no window \"$VELKARO_WINDOW\" on the screen" >&2; exit 1; }
+fi
+DISPLAY=$display import -window "$window" "$out"

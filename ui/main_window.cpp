@@ -29,8 +29,8 @@
 #include "planner_window.h"
 #include "platform/message_box.h"
 #include "propeller_info_window.h"
-#include "test_log_window.h"
 #include "text_box.h"
+#include "trial_log/trial_log_window.h"
 #include "window_set.h"
 
 namespace velkaro::ui {
@@ -410,10 +410,10 @@ void TForm1::Propellerplanen1Click()
     ShowModally(form);
 }
 
-TTestLogForm* TForm1::testLog()
+TTrialLogForm* TForm1::testLog()
 {
     if (!m_testLog) {
-        m_testLog = new TTestLogForm(this);
+        m_testLog = new TTrialLogForm(this);
         // As the planner's values: field texts only, for the next
         // "Calculate new" and "Calculate slip".
         m_testLog->setCalculatorWriter([this](const RunForCalculator& run) {
@@ -436,7 +436,7 @@ TTestLogForm* TForm1::testLog()
 
 void TForm1::Testlog1Click()
 {
-    TTestLogForm* form = testLog();
+    TTrialLogForm* form = testLog();
     form->setDecimalSeparator(m_separator);
     ShowModally(form);
 }

@@ -29,7 +29,7 @@ class PictureBox;
 class ResultBox;
 class TextBox;
 class TPlannerForm;
-class TTestLogForm;
+class TTrialLogForm;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -59,7 +59,7 @@ public:
     TPlannerForm* planner();
 
     // The test log, beyond them too, made and kept the same way.
-    TTestLogForm* testLog();
+    TTrialLogForm* testLog();
 
     static QString makerAddressShown();
     static QString makerUrl();
@@ -79,7 +79,7 @@ private:
     char m_separator = '.';
     bool m_shownBefore = false;
     TPlannerForm* m_planner = nullptr;
-    TTestLogForm* m_testLog = nullptr;
+    TTrialLogForm* m_testLog = nullptr;
 
     PictureBox* Image1 = nullptr;
     TextBox* StaticText4 = nullptr;

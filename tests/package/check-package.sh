@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the .deb that `make package` built into a scratch root, checks what
 # it installs and what it depends on, runs Debian's checks on it (lintian,
-# desktop-file-validate, appstreamcli) and starts the packaged program
-# offscreen; any error fails it.
+# desktop-file-validate, appstreamcli) and starts the packaged program on a
+# private X server; any error fails it.
 #   tests/package/check-package.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -37,7 +37,23 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/example.velkaro.Velkaro
 file "$root/usr/bin/velkaro" | grep -q "stripped" && ! file "$root/usr/bin/velkaro" | grep -q "not stripped" ||
   { echo "the packaged program is not stripped"; exit 1; }
 
-# The packaged binary starts, paints its window and quits by itself.
-painted=$(XDG_RUNTIME_DIR=$root QT_QPA_PLATFORM=offscreen VELKARO_QUIT_AFTER_FIRST_PAINT=1 timeout 30 "$root/usr/bin/velkaro")
-[ "$painted" = "first paint" ] || { echo "the packaged program did not paint its window"; exit 1; }
+# The start-up benchmark's probe, which ends the program after its first
+# frame, is built into the benchmark's own executable only.
+! strings "$root/usr/bin/velkaro" | grep -q -e VELKARO_QUIT_AFTER_FIRST_PAINT -e "first paint" ||
+  { echo "the packaged program has the start-up probe"; exit 1; }
+
+# The packaged binary starts and shows its window on a private X server,
+# and is still running then; it has no switch that ends it by itself.
+display=:${PACKAGE_CHECK_DISPLAY:-89}
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$root"' EXIT
+for _ in $(seq 200); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$display XDG_RUNTIME_DIR=$root HOME=$root "$root/usr/bin/velkaro" &
+app=$!
+DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --pid "$app" >/dev/null ||
+  { echo "the packaged program did not show its window"; kill "$app" 2>/dev/null || true; exit 1; }
+kill -0 "$app" 2>/dev/null || { echo "the packaged program ended by itself"; exit 1; }
+kill "$app"
+wait "$app" 2>/dev/null || true
 echo "package check passed"

@@ -2,9 +2,12 @@
 // screenshots of the test log window and its report. Not a test: it makes
 // the log in the data folder (XDG_DATA_HOME), starts the program, opens the
 // test log on the page asked for, and stays until it is ended.
-//   test_log_demo PAGE [dark] [REPORT.pdf]
+//   trial_log_demo PAGE [dark] [REPORT.pdf]
+//   trial_log_demo log
 // PAGE: 0 runs, 1 propellers, 2 comparison, 3 chart. With REPORT.pdf it
-// writes the report there and ends.
+// writes the report there and ends. "log" only makes the log, where the
+// program looks for the user's log, and ends: tools/screenshot-trial-log.sh
+// then photographs the real program with it.
 
 #include <QApplication>
 #include <QFile>
@@ -17,7 +20,7 @@
 #include "dark_palette.h"
 #include "error_report.h"
 #include "main_window.h"
-#include "test_log_window.h"
+#include "trial_log/trial_log_window.h"
 #include "velkaro/log/test_log.h"
 #include "window_set.h"
 
@@ -86,18 +89,20 @@ int main(int argc, char* argv[])
     const QString report = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     if (dark)
         QApplication::setPalette(velkaro::testing_support::DarkPalette());
-    if (!MakeDemoLog(velkaro::ui::TTestLogForm::DefaultLogPath())) {
+    if (!MakeDemoLog(velkaro::ui::TTrialLogForm::DefaultLogPath())) {
         std::fputs("cannot make the demo log\n", stderr);
         return 1;
     }
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("log"))
+        return 0;
     velkaro::ui::CreateWindowSet();
     Form1->show();
     QTimer::singleShot(300, [page, report] {
-        velkaro::ui::TTestLogForm* log = Form1->testLog();
+        velkaro::ui::TTrialLogForm* log = Form1->testLog();
         log->ensureBuilt();
         log->findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(page);
         if (!report.isEmpty()) {
-            log->openLog(velkaro::ui::TTestLogForm::DefaultLogPath(), false);
+            log->openLog(velkaro::ui::TTrialLogForm::DefaultLogPath(), false);
             const auto problem = log->writeReport(report);
             if (problem)
                 std::fprintf(stderr, "%s\n", qPrintable(*problem));

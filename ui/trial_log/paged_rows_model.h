@@ -1,9 +1,10 @@
 #pragma once
 
-// A table the view fetches a page at a time as it is scrolled, over a
-// query of the log: a log of a whole season opens at once, whatever its
-// size. The rows come as texts ready to show (numbers written by the
-// regional rules), each with a sentence a screen reader speaks for it.
+// A table of the test log the view fetches a page at a time as it is
+// scrolled, over a query of the log: a log of a whole season opens at
+// once, whatever its size. The rows come as texts ready to show (numbers
+// written by the regional rules), each with a sentence a screen reader
+// speaks for it.
 
 #include <QAbstractTableModel>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "record_dialog.h"
+#include "trial_log/record_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

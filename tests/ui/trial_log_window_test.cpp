@@ -28,13 +28,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "main_window.h"
 #include "modal_answerer.h"
-#include "record_dialog.h"
-#include "run_chart.h"
-#include "test_log_window.h"
+#include "trial_log/record_dialog.h"
+#include "trial_log/run_chart.h"
+#include "trial_log/trial_log_window.h"
 #include "velkaro/log/test_log.h"
 #include "window_set.h"
 #include "window_test.h"
@@ -42,7 +43,7 @@
 using velkaro::testing_support::ModalAnswerer;
 using velkaro::testing_support::RunWhileModal;
 using velkaro::ui::RecordDialog;
-using velkaro::ui::TTestLogForm;
+using velkaro::ui::TTrialLogForm;
 
 namespace {
 
@@ -67,7 +68,7 @@ struct RunCase {
 
 }  // namespace
 
-class TestLogWindowTest : public QObject {
+class TrialLogWindowTest : public QObject {
     Q_OBJECT
 
 private:
@@ -79,10 +80,10 @@ private:
     static void driveTheLogOurselves(ModalAnswerer& answerer)
     {
         answerer.leaveAlone(
-            [](QWidget* w) { return qobject_cast<TTestLogForm*>(w) || qobject_cast<RecordDialog*>(w); });
+            [](QWidget* w) { return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w); });
     }
 
-    static TTestLogForm* testLog() { return Form1->testLog(); }
+    static TTrialLogForm* testLog() { return Form1->testLog(); }
 
     template <class Control>
     static Control* in(QWidget* window, const char* name)
@@ -292,7 +293,7 @@ private slots:
         qputenv("XDG_DATA_HOME", m_dataHome->path().toLocal8Bit());
 #ifdef Q_OS_WIN
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(TTestLogForm::DefaultLogPath() + QLatin1String(suffix));
+            QFile::remove(TTrialLogForm::DefaultLogPath() + QLatin1String(suffix));
 #endif
         QVERIFY(velkaro::testing_support::StartTheProgram());
     }
@@ -313,7 +314,7 @@ private slots:
         QCOMPARE(captions, QStringList({"&Calculate new", "C&alculate slip", "&Plan propeller", "&Test log"}));
         QCOMPARE(actionMenu()->actions().last()->objectName(), QStringLiteral("Testlog1"));
 
-        const QString path = TTestLogForm::DefaultLogPath();
+        const QString path = TTrialLogForm::DefaultLogPath();
 #ifndef Q_OS_WIN
         QVERIFY(path.startsWith(m_dataHome->path()));
 #endif
@@ -491,7 +492,7 @@ private slots:
     void chartSaysWhenNotEveryRunIsDrawn()
     {
         namespace testlog = velkaro::testlog;
-        const QString path = TTestLogForm::DefaultLogPath();
+        const QString path = TTrialLogForm::DefaultLogPath();
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         {
             testlog::OpenOutcome opened =
@@ -599,6 +600,50 @@ private slots:
                  qPrintable(answerer.boxes()[0].details));
     }
 
+    // The report is written from the log, whether or not its pages were
+    // ever shown: a PDF whose title names the setup. A file that cannot be
+    // made is reported in words and nothing is left in its place.
+    void pdfReport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("beside the log") << "Ski boat.pdf" << true;
+        QTest::newRow("under a plain file") << "plain.txt/Ski boat.pdf" << false;
+    }
+    void pdfReport()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        QFile plain(m_dataHome->filePath(QStringLiteral("plain.txt")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString path = m_dataHome->filePath(name);
+        std::optional<QString> problem;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            problem = testLog()->writeReport(path);
+        }));
+        if (!written) {
+            QVERIFY(problem);
+            QVERIFY2(problem->startsWith(QStringLiteral("Cannot write ")), qPrintable(*problem));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        QVERIFY2(!problem, qPrintable(problem.value_or(QString())));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        // PDF text strings are UTF-16, big-endian.
+        const QString title = QStringLiteral("Propeller test report: Ski boat");
+        QByteArray utf16("\xfe\xff");
+        for (const QChar c : title)
+            utf16.append(static_cast<char>(c.unicode() >> 8)).append(static_cast<char>(c.unicode() & 0xff));
+        QVERIFY(bytes.contains(utf16));
+    }
+
     // "Open log…" on a file that is no log: the store's message, and the
     // log open so far stays open and unchanged; "New log…" makes a new one.
     void otherLogs_data()
@@ -652,7 +697,7 @@ private slots:
         }
         QCOMPARE(answerer.boxes().size(), std::size_t{1});
         QVERIFY2(answerer.boxes()[0].text.contains(message), qPrintable(answerer.boxes()[0].text));
-        QCOMPARE(shownPath, QDir::toNativeSeparators(TTestLogForm::DefaultLogPath()));
+        QCOMPARE(shownPath, QDir::toNativeSeparators(TTrialLogForm::DefaultLogPath()));
         QCOMPARE(setups, QStringList({"Ski boat"}));
         QFile file(other);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -829,5 +874,5 @@ private slots:
     }
 };
 
-VELKARO_WINDOW_TEST_MAIN(TestLogWindowTest)
-#include "test_log_window_test.moc"
+VELKARO_WINDOW_TEST_MAIN(TrialLogWindowTest)
+#include "trial_log_window_test.moc"

@@ -1,4 +1,4 @@
-#include "paged_rows_model.h"
+#include "trial_log/paged_rows_model.h"
 
 #include <QColor>
 #include <QPalette>

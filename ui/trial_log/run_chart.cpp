@@ -1,4 +1,4 @@
-#include "run_chart.h"
+#include "trial_log/run_chart.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,13 +1,13 @@
 #pragma once
 
-// Start-up measurement: with VELKARO_QUIT_AFTER_FIRST_PAINT set, the program
-// ends right after its main window's first frame is painted and flushed to
-// the screen. It writes "first paint" to standard output at that moment, so
-// an outside probe can time it, and leaves at once, so nothing after the
-// first frame is counted. The bare Qt window of the start-up benchmark uses
-// the same header, so both are measured by one mechanism.
-//
-// Nothing else reads the environment.
+// Start-up measurement: a program built with this probe ends right after
+// its main window's first frame is painted and flushed to the screen. It
+// writes "first paint" to standard output at that moment, so an outside
+// probe can time it, and leaves at once, so nothing after the first frame
+// is counted. The benchmark's own build of Velkaro (velkaro_first_paint:
+// app/main.cpp with VELKARO_FIRST_PAINT_PROBE defined) and the bare Qt
+// window both use it, so both are measured by one mechanism; the program
+// that is installed is built without it.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,16 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace velkaro::app {
+namespace velkaro::bench {
 
 class FirstPaintProbe : public QObject {
 public:
-    // Watches `window` when the variable is set; does nothing otherwise.
-    static void Install(QWidget* window)
-    {
-        if (qEnvironmentVariableIsSet("VELKARO_QUIT_AFTER_FIRST_PAINT"))
-            window->installEventFilter(new FirstPaintProbe(window));
-    }
+    // Ends the program after the first frame of `window`.
+    static void Install(QWidget* window) { window->installEventFilter(new FirstPaintProbe(window)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -55,4 +51,4 @@ private:
     bool m_seen = false;
 };
 
-}  // namespace velkaro::app
+}  // namespace velkaro::bench

@@ -1,0 +1,63 @@
+#include "trial_log/chart_page.h"
+
+#include <QTabWidget>
+#include <QTableView>
+
+#include "trial_log/paged_rows_model.h"
+#include "trial_log/run_chart.h"
+#include "trial_log/shown_rows.h"
+#include "trial_log/trial_log_context.h"
+#include "trial_log/trial_log_controls.h"
+
+namespace velkaro::ui {
+
+ChartPage::ChartPage(const TrialLogContext& context, QTabWidget* pages)
+    : QSplitter(Qt::Horizontal, pages), m_context(context), m_pages(pages)
+{
+    setObjectName(QStringLiteral("ChartPage"));
+    Chart = new RunChart(this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setAccessibleName(QStringLiteral("Chart of two-way speed and slip against RPM"));
+    Chart->setAccessibleDescription(
+        QStringLiteral("Each point is a run. The table of points beside the chart lists every point's propeller, "
+                       "marker, RPM, two-way speed and slip."));
+    Chart->setDecimalSeparator(context.separator());
+    m_points = new PagedRowsModel({QStringLiteral("Propeller"),
+                                   QStringLiteral("Marker"),
+                                   QStringLiteral("RPM"),
+                                   QStringLiteral("Two-way speed"),
+                                   QStringLiteral("Slip %")},
+                                  this);
+    m_points->setFigureColumns({2, 3, 4});
+    PointsTable = MakeLogTable(this, "PointsTable", "Points of the chart", m_points);
+    addWidget(Chart);
+    addWidget(PointsTable);
+    setStretchFactor(0, 1);
+    setStretchFactor(1, 1);
+    setSizes({520, 360});
+}
+
+void ChartPage::setWotRange(std::optional<double> from, std::optional<double> to) { Chart->setWotRange(from, to); }
+
+void ChartPage::setDecimalSeparator(char separator) { Chart->setDecimalSeparator(separator); }
+
+void ChartPage::refresh()
+{
+    if (!m_stale || m_pages->currentWidget() != this)
+        return;
+    m_stale = false;
+    SetupChart chart;
+    Chart->setSpeedUnit(m_context.unitName());
+    if (const testlog::TestLog* log = m_context.log(); log && m_context.setup())
+        chart = ChartOfSetup(*log, m_context.setup(), m_context.unit(), [this](const auto& failure) {
+            return m_context.failed(failure);
+        });
+    Chart->setNote(chart.note);
+    PointsTable->setAccessibleDescription(chart.note);
+    std::vector<ShownRow> rows = PointRows(chart.series, m_context.unitName(), m_context.separator());
+    Chart->setSeries(std::move(chart.series));
+    ShowRows(m_points, std::move(rows));
+    FitColumns(PointsTable);
+}
+
+}  // namespace velkaro::ui

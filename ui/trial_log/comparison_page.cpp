@@ -1,0 +1,89 @@
+#include "trial_log/comparison_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "trial_log/paged_rows_model.h"
+#include "trial_log/shown_rows.h"
+#include "trial_log/trial_log_context.h"
+#include "trial_log/trial_log_controls.h"
+#include "velkaro/log/test_log.h"
+
+namespace velkaro::ui {
+
+ComparisonPage::ComparisonPage(const TrialLogContext& context, QTabWidget* pages)
+    : QWidget(pages), m_context(context), m_pages(pages)
+{
+    m_comparison = new PagedRowsModel(ComparisonHeadings(), this);
+    m_comparison->setFigureColumns({1, 2, 3, 4, 5});
+    ComparisonTable = MakeLogTable(this, "ComparisonTable", "Comparison of the propellers", m_comparison);
+    ComparisonTable->horizontalHeader()->setSectionsClickable(true);
+    ComparisonTable->horizontalHeader()->setSortIndicatorShown(true);
+    auto* column = new QVBoxLayout(this);
+    auto* sortRow = new QHBoxLayout;
+    SortBox = new QComboBox(this);
+    SortBox->setObjectName(QStringLiteral("SortBox"));
+    SortBox->setAccessibleName(QStringLiteral("Sort by"));
+    SortBox->addItems(ComparisonHeadings().mid(0, kComparisonSortColumns));
+    DescendingBox = new QCheckBox(QStringLiteral("&Highest first"), this);
+    DescendingBox->setObjectName(QStringLiteral("DescendingBox"));
+    sortRow->addWidget(MakeLogLabel(this, "Sort &by", SortBox));
+    sortRow->addWidget(SortBox);
+    sortRow->addWidget(DescendingBox);
+    sortRow->addStretch();
+    column->addLayout(sortRow);
+    column->addWidget(ComparisonTable, 1);
+
+    connect(SortBox, &QComboBox::currentIndexChanged, this, [this] {
+        m_stale = true;
+        refresh();
+    });
+    connect(DescendingBox, &QCheckBox::toggled, this, [this] {
+        m_stale = true;
+        refresh();
+    });
+    connect(ComparisonTable->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section >= SortBox->count())
+            return;
+        if (SortBox->currentIndex() == section)
+            DescendingBox->toggle();
+        else
+            SortBox->setCurrentIndex(section);
+    });
+}
+
+testlog::ComparisonColumn ComparisonPage::sortColumn() const
+{
+    return static_cast<testlog::ComparisonColumn>(std::clamp(SortBox->currentIndex(), 0, kComparisonSortColumns - 1));
+}
+
+bool ComparisonPage::descending() const { return DescendingBox->isChecked(); }
+
+void ComparisonPage::refresh()
+{
+    if (!m_stale || m_pages->currentWidget() != this)
+        return;
+    m_stale = false;
+    std::vector<ShownRow> rows;
+    if (const testlog::TestLog* log = m_context.log(); log && m_context.setup())
+        rows = ComparisonRows(*log,
+                              m_context.setup(),
+                              m_context.unit(),
+                              sortColumn(),
+                              descending(),
+                              m_context.separator(),
+                              [this](const auto& failure) { return m_context.failed(failure); });
+    ShowRows(m_comparison, std::move(rows));
+    ComparisonTable->horizontalHeader()->setSortIndicator(SortBox->currentIndex(),
+                                                          descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    FitColumns(ComparisonTable);
+}
+
+}  // namespace velkaro::ui

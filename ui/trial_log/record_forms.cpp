@@ -1,0 +1,230 @@
+#include "trial_log/record_forms.h"
+
+#include <algorithm>
+
+#include "platform/message_box.h"
+#include "platform/resources.h"
+#include "trial_log/record_dialog.h"
+#include "trial_log/shown_rows.h"
+#include "velkaro/core/number_text.h"
+#include "velkaro/log/test_log.h"
+
+namespace velkaro::ui {
+
+namespace {
+
+// Where the record with `id` is in `records`; the first when none is.
+template <class Record>
+int IndexOfId(const std::vector<Record>& records, std::int64_t id)
+{
+    const auto at = std::find_if(records.begin(), records.end(), [id](const Record& r) { return r.id == id; });
+    return at == records.end() ? 0 : static_cast<int>(at - records.begin());
+}
+
+// "the run", "the 12 runs"
+QString TheRuns(std::int64_t runs)
+{
+    return runs == 1 ? QStringLiteral("the run") : QStringLiteral("the %1 runs").arg(runs);
+}
+
+}  // namespace
+
+EngineChoices ReadEngineChoices()
+{
+    EngineChoices engines;
+    const QString text = QString::fromUtf8(ReadResource(QStringLiteral(":/text/engines.txt")));
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.trimmed().split(QLatin1Char('\t'));
+        if (parts.size() < 5)
+            continue;
+        engines.names << QStringLiteral("%1 %2 %3, %4").arg(parts[0], parts[1], parts[2], parts[3]);
+        engines.gearRatios.push_back(parts[4].trimmed().toStdString());
+    }
+    return engines;
+}
+
+std::optional<testlog::BoatSetup> AskForSetup(QWidget* parent, const QString& title, const testlog::BoatSetup& start,
+                                              const EngineChoices& engines, char separator,
+                                              const SaveRecord<testlog::BoatSetup>& save)
+{
+    const auto number = [separator](double value) { return LogNumber(value, separator); };
+    const auto read = [separator](const QString& text) { return ReadNumber(text.toStdString(), separator); };
+    RecordDialog dialog(
+        title,
+        {{"SetupName", "&Name", RecordDialog::Kind::Text, {}, LogText(start.name)},
+         {"Engine", "&Engine", RecordDialog::Kind::Editable, engines.names, LogText(start.engine)},
+         {"GearRatio",
+          "&Gear ratio",
+          RecordDialog::Kind::Text,
+          {},
+          start.gearRatio > 0 ? number(start.gearRatio) : QString()},
+         {"WotFrom",
+          "&WOT from (RPM)",
+          RecordDialog::Kind::Text,
+          {},
+          start.wotFrom ? number(*start.wotFrom) : QString()},
+         {"WotTo", "W&OT to (RPM)", RecordDialog::Kind::Text, {}, start.wotTo ? number(*start.wotTo) : QString()},
+         {"SetupNotes", "No&tes", RecordDialog::Kind::Notes, {}, LogText(start.notes)}},
+        parent);
+    // An engine taken from the list brings its gear ratio.
+    dialog.onSuggestionTaken(1, [&engines, number](RecordDialog& form, int suggestion) {
+        if (suggestion >= 0 && static_cast<std::size_t>(suggestion) < engines.gearRatios.size())
+            if (const auto ratio = ReadNumber(engines.gearRatios[static_cast<std::size_t>(suggestion)], ','))
+                form.setValue(2, number(*ratio));
+    });
+    testlog::BoatSetup result = start;
+    dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
+        const std::optional<double> ratio = read(v[2]);
+        if (!ratio)
+            return QStringLiteral("The gear ratio \"%1\" is not a number.").arg(v[2]);
+        std::optional<double> from;
+        std::optional<double> to;
+        if (!v[3].trimmed().isEmpty() && !(from = read(v[3])))
+            return QStringLiteral("The WOT range's start \"%1\" is not a number.").arg(v[3]);
+        if (!v[4].trimmed().isEmpty() && !(to = read(v[4])))
+            return QStringLiteral("The WOT range's end \"%1\" is not a number.").arg(v[4]);
+        result.name = LogStd(v[0]);
+        result.engine = LogStd(v[1]);
+        result.gearRatio = *ratio;
+        result.wotFrom = from;
+        result.wotTo = to;
+        result.notes = v[5].toStdString();
+        return save(result);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<testlog::Propeller> AskForPropeller(QWidget* parent, const QString& title,
+                                                  const testlog::Propeller& start, char separator,
+                                                  const SaveRecord<testlog::Propeller>& save)
+{
+    const auto number = [separator](double value) { return LogNumber(value, separator); };
+    const auto read = [separator](const QString& text) { return ReadNumber(text.toStdString(), separator); };
+    RecordDialog dialog(
+        title,
+        {{"PropellerLabel", "&Label", RecordDialog::Kind::Text, {}, LogText(start.label)},
+         {"Maker", "&Maker", RecordDialog::Kind::Text, {}, LogText(start.maker)},
+         {"Model", "M&odel", RecordDialog::Kind::Text, {}, LogText(start.model)},
+         {"Diameter",
+          "&Diameter (inches)",
+          RecordDialog::Kind::Text,
+          {},
+          start.diameter > 0 ? number(start.diameter) : QString()},
+         {"Pitch", "&Pitch (inches)", RecordDialog::Kind::Text, {}, start.pitch > 0 ? number(start.pitch) : QString()},
+         {"Blades",
+          "&Blades",
+          RecordDialog::Kind::Text,
+          {},
+          start.blades > 0 ? QString::number(start.blades) : QString()},
+         {"Cupped", "&Cupped", RecordDialog::Kind::Check, {}, start.cupped ? QStringLiteral("1") : QString()},
+         {"PropellerNotes", "No&tes", RecordDialog::Kind::Notes, {}, LogText(start.notes)}},
+        parent);
+    testlog::Propeller result = start;
+    dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
+        std::optional<double> diameter = 0.0;
+        if (!v[3].trimmed().isEmpty() && !(diameter = read(v[3])))
+            return QStringLiteral("The diameter \"%1\" is not a number.").arg(v[3]);
+        const std::optional<double> pitch = read(v[4]);
+        if (!pitch)
+            return QStringLiteral("The pitch \"%1\" is not a number.").arg(v[4]);
+        bool whole = true;
+        const int blades = v[5].trimmed().isEmpty() ? 0 : v[5].trimmed().toInt(&whole);
+        if (!whole)
+            return QStringLiteral("The number of blades \"%1\" is not a whole number.").arg(v[5]);
+        result.label = LogStd(v[0]);
+        result.maker = LogStd(v[1]);
+        result.model = LogStd(v[2]);
+        result.diameter = *diameter;
+        result.pitch = *pitch;
+        result.blades = blades;
+        result.cupped = !v[6].isEmpty();
+        result.notes = v[7].toStdString();
+        return save(result);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title, const testlog::RunInput& start,
+                                           const std::vector<testlog::BoatSetup>& setups,
+                                           const std::vector<testlog::Propeller>& propellers, char separator,
+                                           const SaveRecord<testlog::RunInput>& save)
+{
+    const auto number = [separator](double value) { return LogNumber(value, separator); };
+    const auto read = [separator](const QString& text) { return ReadNumber(text.toStdString(), separator); };
+    QStringList setupNames;
+    for (const testlog::BoatSetup& setup : setups)
+        setupNames << LogText(setup.name);
+    const int setupIndex = IndexOfId(setups, start.setupId);
+    QStringList propellerLabels;
+    for (const testlog::Propeller& p : propellers)
+        propellerLabels << QStringLiteral("%1 (%2 in pitch%3)")
+                               .arg(LogText(p.label),
+                                    number(p.pitch),
+                                    p.cupped ? QStringLiteral(", cupped") : QString());
+    const int propellerIndex = IndexOfId(propellers, start.propellerId);
+    RecordDialog dialog(
+        title,
+        {{"RunDateTime",
+          "&Date and time",
+          RecordDialog::Kind::Text,
+          {},
+          LogText(start.dateTime).replace(QLatin1Char('T'), QLatin1Char(' '))},
+         {"RunSetup", "S&etup", RecordDialog::Kind::Choice, setupNames, QString::number(setupIndex)},
+         {"RunPropeller", "&Propeller", RecordDialog::Kind::Choice, propellerLabels, QString::number(propellerIndex)},
+         {"Rpm", "&RPM", RecordDialog::Kind::Text, {}, start.engineRpm > 0 ? number(start.engineRpm) : QString()},
+         {"SpeedOneWay",
+          "GPS speed &one way",
+          RecordDialog::Kind::Text,
+          {},
+          start.speedOneWay > 0 ? number(start.speedOneWay) : QString()},
+         {"SpeedOtherWay",
+          "GPS speed other &way (optional)",
+          RecordDialog::Kind::Text,
+          {},
+          start.speedOtherWay ? number(*start.speedOtherWay) : QString()},
+         {"RunUnit", "&Unit", RecordDialog::Kind::Choice, UnitNames(), QString::number(static_cast<int>(start.unit))},
+         {"RunNote", "&Note (load, trim, conditions)", RecordDialog::Kind::Notes, {}, LogText(start.note)}},
+        parent);
+    testlog::RunInput result = start;
+    dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
+        const std::optional<double> rpm = read(v[3]);
+        if (!rpm)
+            return QStringLiteral("The RPM \"%1\" is not a number.").arg(v[3]);
+        const std::optional<double> oneWay = read(v[4]);
+        if (!oneWay)
+            return QStringLiteral("The speed one way \"%1\" is not a number.").arg(v[4]);
+        std::optional<double> otherWay;
+        if (!v[5].trimmed().isEmpty() && !(otherWay = read(v[5])))
+            return QStringLiteral("The speed the other way \"%1\" is not a number.").arg(v[5]);
+        result.dateTime = LogStd(v[0]);
+        result.setupId = setups.empty() ? 0 : setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))].id;
+        result.propellerId = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))].id;
+        result.engineRpm = *rpm;
+        result.speedOneWay = *oneWay;
+        result.speedOtherWay = otherWay;
+        result.unit = static_cast<SpeedUnit>(std::clamp(v[6].toInt(), 0, 2));
+        result.note = v[7].toStdString();
+        return save(result);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QString> AskBeforeRework(const testlog::Outcome<std::int64_t>& counted, const QString& title,
+                                       const QString& question)
+{
+    if (!counted.value)
+        return RefusedBecause(*counted.failure);
+    if (*counted.value == 0 || AskToConfirm(title, question.arg(TheRuns(*counted.value))))
+        return std::nullopt;
+    return QString();
+}
+
+QString RefusedBecause(const testlog::LogFailure& failure) { return LogText(failure.message) + QLatin1Char('.'); }
+
+}  // namespace velkaro::ui

@@ -1,0 +1,81 @@
+#pragma once
+
+// The test log's records as its tables and its report show them: every
+// number written by the calculator's rules with the given decimal
+// separator, every row with a sentence a screen reader speaks for it. The
+// pages and the PDF report take their texts from here, so the paper says
+// what the screen says.
+//   LogNumber(5500, ',') -> "5500";  LogFixed(80.4523, ',') -> "80,45"
+//   MarkerInWords(1) -> "red square"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "trial_log/paged_rows_model.h"  // ShownRow
+#include "trial_log/run_chart.h"         // ChartSeries
+#include "velkaro/core/planner.h"        // SpeedUnit
+
+namespace velkaro::testlog {
+class TestLog;
+struct BoatSetup;
+struct LogFailure;
+struct Propeller;
+struct TestRun;
+enum class ComparisonColumn;
+}  // namespace velkaro::testlog
+
+namespace velkaro::ui {
+
+// Texts cross to and from the log as UTF-8; what the user typed is kept
+// without the spaces around it.
+QString LogText(const std::string& text);
+std::string LogStd(const QString& text);
+
+// "km/h", "mph", "knots", in the order of SpeedUnit.
+QString UnitName(SpeedUnit unit);
+QStringList UnitNames();
+
+// How a propeller's marker looks, in words, for the tables.
+QString MarkerInWords(int index);
+
+QString LogNumber(double value, char separator);
+// A speed or a slip: always 2 decimals, as the planner's speed column.
+QString LogFixed(double value, char separator);
+
+// Told of each failure of the log; true when there was one. The window
+// shows it at once; the report stops at the first.
+using FailureSeen = std::function<bool(const std::optional<testlog::LogFailure>&)>;
+
+// "Engine: Mercury 150. Gear ratio: 2. WOT range: 5000 to 5800 RPM. Notes: two aboard"
+QString SetupInWords(const testlog::BoatSetup& setup, char separator);
+
+ShownRow PropellerRow(const testlog::Propeller& propeller, char separator);
+// `propellerLabel` is looked up by the caller: once per page of runs.
+ShownRow RunRow(const testlog::TestRun& run, const QString& propellerLabel, char separator);
+
+// The comparison's columns; the first 7 are what it can be sorted by.
+QStringList ComparisonHeadings();
+constexpr int kComparisonSortColumns = 7;
+// One row per propeller with runs in `setup`, in the order asked for; the
+// markers follow the propellers' order by label, as in the chart.
+std::vector<ShownRow> ComparisonRows(const testlog::TestLog& log, std::int64_t setup, SpeedUnit unit,
+                                     testlog::ComparisonColumn sortBy, bool descending, char separator,
+                                     const FailureSeen& failed);
+
+// The chart of a setup: one series per propeller with runs, in the order
+// of their labels, and a note when not every run is drawn.
+struct SetupChart {
+    std::vector<ChartSeries> series;
+    QString note;
+};
+SetupChart ChartOfSetup(const testlog::TestLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed);
+// The chart's points in words, in the chart's order.
+std::vector<ShownRow> PointRows(const std::vector<ChartSeries>& series, const QString& unitName, char separator);
+
+}  // namespace velkaro::ui

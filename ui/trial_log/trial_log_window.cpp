@@ -1,0 +1,541 @@
+#include "trial_log/trial_log_window.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "form.h"
+#include "look.h"
+#include "platform/message_box.h"
+#include "trial_log/chart_page.h"
+#include "trial_log/comparison_page.h"
+#include "trial_log/propellers_page.h"
+#include "trial_log/shown_rows.h"
+#include "trial_log/trial_log_controls.h"
+#include "trial_log/trial_log_report.h"
+#include "velkaro/log/test_log.h"
+
+namespace velkaro::ui {
+
+namespace {
+
+const SecondaryWindow::Frame kTrialLogFrame = {
+    "TestLogForm",
+    "Test log - Velkaro V1.2",
+    {900, 640},
+    0,
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+        Qt::WindowCloseButtonHint,
+    SecondaryWindow::FirstPlacement::CentreOnDesktop,
+    {},
+    true,
+};
+
+constexpr const char* kLogFileName = "test-log.velkarolog";
+constexpr const char* kLogFilter = "Velkaro test logs (*.velkarolog);;All files (*)";
+constexpr const char* kCsvFilter = "CSV files (*.csv);;All files (*)";
+// A CSV larger than this is not a log's worth of runs.
+constexpr qint64 kLargestCsv = qint64{64} * 1024 * 1024;
+// Rejected lines listed in the box itself; all of them are in its details.
+constexpr int kRejectedShown = 15;
+
+}  // namespace
+
+TTrialLogForm::TTrialLogForm(QWidget* parent) : SecondaryWindow(kTrialLogFrame, parent) { setSizeGripEnabled(true); }
+
+TTrialLogForm::~TTrialLogForm() = default;
+
+QString TTrialLogForm::DefaultLogPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QString::fromLatin1(kLogFileName));
+}
+
+void TTrialLogForm::setDecimalSeparator(char separator)
+{
+    if (separator == m_context.separator())
+        return;
+    m_context.setSeparator(separator);
+    if (m_chartPage) {
+        m_chartPage->setDecimalSeparator(separator);
+        refreshAll(chosenSetup());
+    }
+}
+
+void TTrialLogForm::setCalculatorWriter(std::function<void(const RunForCalculator&)> writer)
+{
+    m_writeCalculator = std::move(writer);
+    if (m_runsPage)
+        m_runsPage->setCalculatorWriter(m_writeCalculator);
+}
+
+void TTrialLogForm::setCalculatorReader(std::function<RunForCalculator()> reader)
+{
+    m_readCalculator = std::move(reader);
+    if (m_runsPage)
+        m_runsPage->setCalculatorReader(m_readCalculator);
+}
+
+// Paths cross to the log as UTF-16: a narrow string means the ANSI code page
+// on Windows, where a user folder such as "C:\\Users\\Jörg" would become
+// another folder.
+QString TTrialLogForm::logPath() const
+{
+    return log() ? QString::fromStdU16String(log()->path().u16string()) : QString();
+}
+
+void TTrialLogForm::build()
+{
+    m_engines = ReadEngineChoices();
+    QWidget* client = clientArea();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(client);
+    client->setMinimumSize(0, 0);
+    client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(640, 480);
+
+    auto* column = new QVBoxLayout(client);
+    buildSetupRows(client, column);
+    buildPages(client, column);
+    buildBottomRow(client, column);
+
+    setTabOrder(NewLogButton, OpenLogButton);
+    setTabOrder(OpenLogButton, SetupBox);
+}
+
+// The log file; the setup and the unit the comparison and the chart speak
+// in; the setup in words.
+void TTrialLogForm::buildSetupRows(QWidget* client, QVBoxLayout* column)
+{
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(MakeLogLabel(client, "Log file:", nullptr));
+    LogPathLabel = new QLabel(client);
+    LogPathLabel->setObjectName(QStringLiteral("LogPathLabel"));
+    LogPathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LogPathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileRow->addWidget(LogPathLabel, 1);
+    NewLogButton = MakeLogButton(client, "NewLogButton", "&New log…");
+    OpenLogButton = MakeLogButton(client, "OpenLogButton", "&Open log…");
+    fileRow->addWidget(NewLogButton);
+    fileRow->addWidget(OpenLogButton);
+    column->addLayout(fileRow);
+
+    auto* setupRow = new QHBoxLayout;
+    SetupBox = new QComboBox(client);
+    SetupBox->setObjectName(QStringLiteral("SetupBox"));
+    SetupBox->setAccessibleName(QStringLiteral("Setup"));
+    SetupBox->setMinimumContentsLength(18);
+    setupRow->addWidget(MakeLogLabel(client, "&Setup", SetupBox));
+    setupRow->addWidget(SetupBox, 1);
+    AddSetupButton = MakeLogButton(client, "AddSetupButton", "&Add setup…");
+    EditSetupButton = MakeLogButton(client, "EditSetupButton", "&Edit setup…");
+    DeleteSetupButton = MakeLogButton(client, "DeleteSetupButton", "Delete setup…");
+    setupRow->addWidget(AddSetupButton);
+    setupRow->addWidget(EditSetupButton);
+    setupRow->addWidget(DeleteSetupButton);
+    UnitBox = new QComboBox(client);
+    UnitBox->setObjectName(QStringLiteral("UnitBox"));
+    UnitBox->setAccessibleName(QStringLiteral("Speeds in"));
+    UnitBox->addItems(UnitNames());
+    setupRow->addSpacing(12);
+    setupRow->addWidget(MakeLogLabel(client, "Speeds &in", UnitBox));
+    setupRow->addWidget(UnitBox);
+    column->addLayout(setupRow);
+    SetupSummary = new QLabel(client);
+    SetupSummary->setObjectName(QStringLiteral("SetupSummary"));
+    SetupSummary->setWordWrap(true);
+    SetupSummary->setTextFormat(Qt::PlainText);
+    column->addWidget(SetupSummary);
+
+    ConnectCommand(NewLogButton, this, &TTrialLogForm::newLog);
+    ConnectCommand(OpenLogButton, this, &TTrialLogForm::openLogFile);
+    ConnectCommand(AddSetupButton, this, &TTrialLogForm::addSetup);
+    ConnectCommand(EditSetupButton, this, &TTrialLogForm::editSetup);
+    ConnectCommand(DeleteSetupButton, this, &TTrialLogForm::deleteSetup);
+    connect(SetupBox, &QComboBox::currentIndexChanged, this, [this] { setupChanged(); });
+    connect(UnitBox, &QComboBox::currentIndexChanged, this, [this] { unitChanged(); });
+}
+
+void TTrialLogForm::buildPages(QWidget* client, QVBoxLayout* column)
+{
+    Pages = new QTabWidget(client);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    column->addWidget(Pages, 1);
+    m_runsPage = new RunsPage(m_context, Pages);
+    m_runsPage->setCalculatorWriter(m_writeCalculator);
+    m_runsPage->setCalculatorReader(m_readCalculator);
+    Pages->addTab(m_runsPage, QStringLiteral("Runs"));
+    m_propellersPage = new PropellersPage(m_context, Pages);
+    Pages->addTab(m_propellersPage, QStringLiteral("Propellers"));
+    m_comparisonPage = new ComparisonPage(m_context, Pages);
+    Pages->addTab(m_comparisonPage, QStringLiteral("Comparison"));
+    m_chartPage = new ChartPage(m_context, Pages);
+    Pages->addTab(m_chartPage, QStringLiteral("Chart"));
+
+    // A run may have moved to another setup; a propeller's label and runs
+    // show on every page.
+    connect(m_runsPage, &RunsPage::runsChanged, this, [this](std::int64_t setup) { refreshSetups(setup); });
+    connect(m_propellersPage, &PropellersPage::propellersChanged, this, [this] { refreshAll(); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { refreshShownPage(); });
+}
+
+// The whole log and the report.
+void TTrialLogForm::buildBottomRow(QWidget* client, QVBoxLayout* column)
+{
+    auto* bottomRow = new QHBoxLayout;
+    ExportCsvButton = MakeLogButton(client, "ExportCsvButton", "E&xport CSV…");
+    // Access keys within one page only: the Propellers page's "Add
+    // propeller" takes Alt+P there, so the import has its own.
+    ImportCsvButton = MakeLogButton(client, "ImportCsvButton", "I&mport CSV…");
+    PdfReportButton = MakeLogButton(client, "PdfReportButton", "P&DF report…");
+    for (QPushButton* b : {ExportCsvButton, ImportCsvButton, PdfReportButton})
+        bottomRow->addWidget(b);
+    bottomRow->addStretch();
+    QPushButton* closeButton = addCloseButton({}, "c&lose", MsSansSerif(kLogTextSize));
+    bottomRow->addWidget(closeButton);
+    column->addLayout(bottomRow);
+
+    ConnectCommand(ExportCsvButton, this, &TTrialLogForm::exportCsv);
+    ConnectCommand(ImportCsvButton, this, &TTrialLogForm::importCsv);
+    ConnectCommand(PdfReportButton, this, &TTrialLogForm::pdfReport);
+}
+
+void TTrialLogForm::showEvent(QShowEvent* event)
+{
+    // The user's log is made the first time the window opens.
+    if (!log())
+        openLog(DefaultLogPath(), false);
+    SecondaryWindow::showEvent(event);
+    if (!focusWidget() || focusWidget() == this)
+        SetupBox->setFocus(Qt::TabFocusReason);
+}
+
+void TTrialLogForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        setDecimalSeparator(RegionalDecimalSeparator());
+    SecondaryWindow::changeEvent(event);
+}
+
+bool TTrialLogForm::openLog(const QString& path, bool createNew)
+{
+    ensureBuilt();
+    testlog::OpenOutcome opened = testlog::TestLog::Open(
+        std::filesystem::path(path.toStdU16String()),
+        createNew ? testlog::OpenMode::CreateNew
+                  : (path == DefaultLogPath() ? testlog::OpenMode::OpenOrCreate : testlog::OpenMode::OpenExisting));
+    if (!opened.log) {
+        failed(opened.failure);
+        if (!log())
+            refreshAll();
+        return false;
+    }
+    m_context.setLog(std::move(opened.log));
+    if (opened.notice)
+        ShowInputWarning(LogText(*opened.notice) + QLatin1Char('.'));
+    refreshAll();
+    return true;
+}
+
+void TTrialLogForm::refreshAll(std::int64_t chooseSetup)
+{
+    LogPathLabel->setText(log() ? QDir::toNativeSeparators(logPath()) +
+                                      (log()->readOnly() ? QStringLiteral(" (read-only)") : QString())
+                                : QStringLiteral("(no log open)"));
+    LogPathLabel->setAccessibleName(QStringLiteral("Log file ") + LogPathLabel->text());
+    m_propellersPage->refresh();
+    refreshSetups(chooseSetup ? chooseSetup : chosenSetup());
+}
+
+void TTrialLogForm::refreshSetups(std::int64_t choose)
+{
+    std::vector<testlog::BoatSetup> setups;
+    if (log()) {
+        auto listed = log()->setups();
+        if (!failed(listed.failure))
+            setups = std::move(*listed.value);
+    }
+    {
+        const QSignalBlocker quiet(SetupBox);
+        SetupBox->clear();
+        int chosen = 0;
+        for (const testlog::BoatSetup& setup : setups) {
+            if (setup.id == choose)
+                chosen = SetupBox->count();
+            SetupBox->addItem(LogText(setup.name), QVariant::fromValue<qlonglong>(setup.id));
+        }
+        SetupBox->setCurrentIndex(setups.empty() ? -1 : chosen);
+    }
+    setupChanged();
+}
+
+void TTrialLogForm::setupChanged()
+{
+    m_context.setSetup(SetupBox->currentIndex() >= 0 ? SetupBox->currentData().toLongLong() : 0);
+    m_comparisonPage->markStale();
+    m_chartPage->markStale();
+    refreshSetupSummary();
+    m_runsPage->refresh();
+    refreshShownPage();
+    updateButtons();
+}
+
+void TTrialLogForm::unitChanged()
+{
+    m_context.setUnit(static_cast<SpeedUnit>(std::clamp(UnitBox->currentIndex(), 0, 2)));
+    m_comparisonPage->markStale();
+    m_chartPage->markStale();
+    refreshShownPage();
+}
+
+// The comparison and the chart are worked out only for the page shown.
+void TTrialLogForm::refreshShownPage()
+{
+    m_comparisonPage->refresh();
+    m_chartPage->refresh();
+}
+
+void TTrialLogForm::refreshSetupSummary()
+{
+    if (!log() || !chosenSetup()) {
+        m_chartPage->setWotRange(std::nullopt, std::nullopt);
+        SetupSummary->setText(log() ? QStringLiteral("No setup yet: add one with \"Add setup…\".") : QString());
+        return;
+    }
+    auto setup = log()->setup(chosenSetup());
+    if (!setup.value) {
+        SetupSummary->clear();
+        return;
+    }
+    SetupSummary->setText(SetupInWords(*setup.value, m_context.separator()));
+    m_chartPage->setWotRange(setup.value->wotFrom, setup.value->wotTo);
+}
+
+void TTrialLogForm::updateButtons()
+{
+    const bool writable = m_context.writable();
+    const bool haveSetup = chosenSetup() != 0;
+    AddSetupButton->setEnabled(writable);
+    EditSetupButton->setEnabled(writable && haveSetup);
+    DeleteSetupButton->setEnabled(writable && haveSetup);
+    ImportCsvButton->setEnabled(writable);
+    ExportCsvButton->setEnabled(haveSetup);
+    PdfReportButton->setEnabled(haveSetup);
+    m_runsPage->updateButtons();
+    m_propellersPage->updateButtons();
+}
+
+// Setups.
+
+// The runs keep their readings; what is worked out from them follows the
+// setup, so the user says yes to that first. What the log refuses (an empty
+// or taken name, a ratio of 0), it says in its own words; the form stays
+// open.
+std::optional<QString> TTrialLogForm::saveSetup(const testlog::BoatSetup& start, const testlog::BoatSetup& result)
+{
+    if (result.id && result.gearRatio != start.gearRatio)
+        if (auto stop = AskBeforeRework(
+                log()->runCount(result.id),
+                windowTitle(),
+                QStringLiteral("The gear ratio changes from %1 to %2. The two-way speed, the theoretical speed and the "
+                               "slip of %3 of this setup will be worked out again with the new ratio; their readings "
+                               "stay as they are. Change it?")
+                    .arg(m_context.number(start.gearRatio), m_context.number(result.gearRatio))))
+            return stop;
+    const testlog::Status status = result.id ? log()->updateSetup(result) : log()->addSetup(result).failure;
+    if (status)
+        return RefusedBecause(*status);
+    return std::nullopt;
+}
+
+void TTrialLogForm::addSetup()
+{
+    if (!log())
+        return;
+    const testlog::BoatSetup start;
+    if (const auto added = AskForSetup(
+            this, QStringLiteral("Add setup"), start, m_engines, m_context.separator(), [&](const auto& result) {
+                return saveSetup(start, result);
+            })) {
+        // The new setup's id: it is the one of that name now.
+        std::int64_t id = 0;
+        if (auto setups = log()->setups(); setups.value)
+            for (const testlog::BoatSetup& s : *setups.value)
+                if (s.name == added->name)
+                    id = s.id;
+        refreshSetups(id);
+    }
+}
+
+void TTrialLogForm::editSetup()
+{
+    if (!log() || !chosenSetup())
+        return;
+    auto setup = log()->setup(chosenSetup());
+    if (failed(setup.failure))
+        return;
+    const testlog::BoatSetup& start = *setup.value;
+    if (AskForSetup(
+            this, QStringLiteral("Edit setup"), start, m_engines, m_context.separator(), [&](const auto& result) {
+                return saveSetup(start, result);
+            }))
+        refreshSetups(start.id);
+}
+
+void TTrialLogForm::deleteSetup()
+{
+    if (!log() || !chosenSetup())
+        return;
+    const std::int64_t id = chosenSetup();
+    // Without the count the question would promise less than is deleted.
+    const auto runs = log()->runCount(id);
+    if (failed(runs.failure))
+        return;
+    const std::int64_t count = *runs.value;
+    const QString question =
+        count > 0 ? QStringLiteral("Delete the setup \"%1\" and its %2 runs?").arg(SetupBox->currentText()).arg(count)
+                  : QStringLiteral("Delete the setup \"%1\"?").arg(SetupBox->currentText());
+    if (!AskToConfirm(windowTitle(), question))
+        return;
+    if (!failed(log()->deleteSetupWithRuns(id)))
+        refreshSetups(0);
+}
+
+// Files.
+
+void TTrialLogForm::newLog()
+{
+    const QString path = QFileDialog::getSaveFileName(this,
+                                                      QStringLiteral("New log"),
+                                                      QFileInfo(DefaultLogPath()).absolutePath(),
+                                                      QString::fromLatin1(kLogFilter),
+                                                      nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return;
+    openLog(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".velkarolog") : path, true);
+}
+
+void TTrialLogForm::openLogFile()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open log"), QFileInfo(logPath()).absolutePath(), QString::fromLatin1(kLogFilter));
+    if (!path.isEmpty())
+        openLog(path, false);
+}
+
+void TTrialLogForm::exportCsv()
+{
+    if (!log() || !chosenSetup())
+        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this,
+        QStringLiteral("Export CSV"),
+        QDir(QFileInfo(logPath()).absolutePath()).filePath(SetupBox->currentText() + QStringLiteral(".csv")),
+        QString::fromLatin1(kCsvFilter));
+    if (path.isEmpty())
+        return;
+    const auto csv = log()->exportCsv(chosenSetup(), m_context.separator());
+    if (failed(csv.failure))
+        return;
+    // Written beside the file and renamed over it: never half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.value->data(), static_cast<qint64>(csv.value->size())) !=
+            static_cast<qint64>(csv.value->size()) ||
+        !file.commit())
+        ShowErrorBox(windowTitle(),
+                     QStringLiteral("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void TTrialLogForm::importCsv()
+{
+    if (!log())
+        return;
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Import CSV"), QFileInfo(logPath()).absolutePath(), QString::fromLatin1(kCsvFilter));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowErrorBox(windowTitle(),
+                     QStringLiteral("Cannot read %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    if (file.size() > kLargestCsv) {
+        ShowErrorBox(windowTitle(),
+                     QStringLiteral("%1 is too large to be a CSV file of runs.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QByteArray text = file.read(kLargestCsv + 1);
+    const testlog::ImportOutcome outcome =
+        log()->importCsv(std::string_view(text.constData(), text.size()), m_context.separator());
+    if (failed(outcome.failure))
+        return;
+    if (!outcome.rejected.empty()) {
+        QStringList lines;
+        for (const testlog::RejectedLine& line : outcome.rejected)
+            lines << QStringLiteral("Line %1: %2").arg(line.line).arg(LogText(line.reason));
+        QString shown = QStringLiteral("Nothing was imported: %1 line(s) of %2 cannot be taken.\n\n")
+                            .arg(outcome.rejected.size())
+                            .arg(QDir::toNativeSeparators(path));
+        shown += lines.mid(0, kRejectedShown).join(QLatin1Char('\n'));
+        if (lines.size() > kRejectedShown)
+            shown += QStringLiteral("\n… and %1 more (see the details).").arg(lines.size() - kRejectedShown);
+        ShowErrorWithDetails(windowTitle(), shown, lines.join(QLatin1Char('\n')));
+        return;
+    }
+    refreshSetups(chosenSetup());
+    // The runs may belong to another setup than the one shown: say what
+    // was done.
+    ShowInformationBox(windowTitle(),
+                       outcome.added == 0
+                           ? QStringLiteral("%1 holds no runs; nothing was added.").arg(QDir::toNativeSeparators(path))
+                       : outcome.added == 1 ? QStringLiteral("1 run was added to the log.")
+                                            : QStringLiteral("%1 runs were added to the log.").arg(outcome.added));
+}
+
+void TTrialLogForm::pdfReport()
+{
+    if (!log() || !chosenSetup())
+        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this,
+        QStringLiteral("PDF report"),
+        QDir(QFileInfo(logPath()).absolutePath()).filePath(SetupBox->currentText() + QStringLiteral(".pdf")),
+        QStringLiteral("PDF files (*.pdf);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    if (const auto problem = writeReport(path))
+        ShowErrorBox(windowTitle(), *problem);
+}
+
+std::optional<QString> TTrialLogForm::writeReport(const QString& path)
+{
+    ensureBuilt();
+    if (!log() || !chosenSetup())
+        return QStringLiteral("There is no setup to report on.");
+    return WriteTrialLogReport(*log(),
+                               {chosenSetup(),
+                                m_context.unit(),
+                                m_comparisonPage->sortColumn(),
+                                m_comparisonPage->descending(),
+                                m_context.separator()},
+                               path);
+}
+
+}  // namespace velkaro::ui

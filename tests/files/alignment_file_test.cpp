@@ -55,6 +55,8 @@ std::function<void()> gAtAccessCheck;
 // at the code under test's first read of a file. And how far the wall clock
 // the code under test sees runs ahead (in nanoseconds).
 std::function<void(int fd)> gAtFirstRead;
+// Runs at the read after the first, once.
+std::function<void(int fd)> gAtNextRead;
 std::atomic<long long> gWallClockAheadNs{0};
 
 // 64-bit systems only: where off_t and time_t may be 32 bits wide, the C
@@ -65,6 +67,8 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at)
 {
     if (gAtFirstRead)
         std::exchange(gAtFirstRead, nullptr)(fd);
+    else if (gAtNextRead)
+        std::exchange(gAtNextRead, nullptr)(fd);
     return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, size, at));
 }
 
@@ -1774,10 +1778,12 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadPausedWriterTest, testing::ValuesIn(kPausedW
 
 // On a file system that keeps whole seconds only (ext2 with small inodes,
 // like FAT and some network file systems), a change is stamped with the
-// start of its second. A writer that stops for 30 ms halfway, just as a new
-// second begins, leaves stamps that look more than a second old: the load
-// must still see that the file was changed a moment ago, wait, and read it
-// again, never returning the half-written mixture.
+// start of its second. A writer that stops halfway, just as a new second
+// begins, leaves stamps that look more than a second old: the load must
+// still see that the file was changed a moment ago, wait, and read it again,
+// never returning the half-written mixture. The writer goes on at the load's
+// next read rather than after a set pause, so a busy machine cannot stretch
+// the pause past what any load can wait for.
 TEST(LoadWhileWritten, WholeSecondTimestampsAreAllowedFor)
 {
 #ifndef VELKARO_READ_STAND_INS
@@ -1799,28 +1805,29 @@ TEST(LoadWhileWritten, WholeSecondTimestampsAreAllowedFor)
     const std::string newBytes = velkaro::files::EncodeAlignment(second);
     Put(file, velkaro::files::EncodeAlignment(first));
     ASSERT_EQ(Lstat(file).st_ctim.tv_nsec, 0) << "this file system keeps fractions of a second";
-    std::thread rest;
+    int writer = -1;
     gAtFirstRead = [&](int) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        writer = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
         const std::size_t half = newBytes.size() / 2;
-        static_cast<void>(::pwrite(fd, newBytes.data(), half, 0));
+        static_cast<void>(::pwrite(writer, newBytes.data(), half, 0));
         // The load's clock reads 10 ms past the end of the change's second.
         timespec now{};
         ::syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
         const struct stat st = Lstat(file);
         gWallClockAheadNs =
             (static_cast<long long>(st.st_ctim.tv_sec) + 1 - now.tv_sec) * 1'000'000'000LL + 10'000'000LL - now.tv_nsec;
-        rest = std::thread([fd, half, &newBytes] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            static_cast<void>(::pwrite(fd, newBytes.data() + half, newBytes.size() - half, static_cast<off_t>(half)));
-            ::close(fd);
-        });
+        gAtNextRead = [&writer, half, &newBytes](int) {
+            static_cast<void>(
+                ::pwrite(writer, newBytes.data() + half, newBytes.size() - half, static_cast<off_t>(half)));
+            ::close(std::exchange(writer, -1));
+        };
     };
     const auto outcome = ReadAlignmentFile(file);
     gAtFirstRead = nullptr;
+    gAtNextRead = nullptr;
     gWallClockAheadNs = 0;
-    if (rest.joinable())
-        rest.join();
+    if (writer >= 0)
+        ::close(writer);
     ::umount2(disk.c_str(), MNT_DETACH);
     if (outcome.records) {
         EXPECT_TRUE(*outcome.records == first || *outcome.records == second) << "a mixture of two versions was loaded";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +18,7 @@
 
 #include "csv.h"
 #include "schema.h"
+#include "untrusted_file.h"
 #include "velkaro/core/number_text.h"
 
 #ifdef _WIN32
@@ -48,6 +50,21 @@ std::string PathText(const fs::path& path)
     return {text.begin(), text.end()};
 }
 
+// A message is shown in a box and read aloud: a control byte from a file
+// name or a CSV field (a NUL, a line end, an escape) would cut it short or
+// garble it, so each is shown as a question mark.
+std::string Printable(std::string_view text)
+{
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = '?';
+    return shown;
+}
+
+// A path as a message shows it.
+std::string Shown(const fs::path& path) { return Printable(PathText(path)); }
+
 // ---------------------------------------------------------------------------
 // Statements
 
@@ -77,7 +94,10 @@ public:
     Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
     Statement& bind(int index, std::string_view value)
     {
-        check(sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+        const int rc = sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (rc == SQLITE_TOOBIG)
+            throw LogFailure{LogFailure::Kind::Invalid, "A text is too long for the test log"};
+        check(rc);
         return *this;
     }
     Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
@@ -150,7 +170,7 @@ std::int64_t PragmaValue(sqlite3* db, const char* sql)
 
 LogFailure Invalid(std::string message) { return {Kind::Invalid, std::move(message)}; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 bool FolderWritable(const fs::path& file)
 {
@@ -158,7 +178,13 @@ bool FolderWritable(const fs::path& file)
     static_cast<void>(file);
     return true;
 #else
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    // The folder that holds the file itself: a link's own folder may be
+    // writable while the log it names lies in someone else's.
+    std::error_code error;
+    fs::path real = fs::canonical(file, error);
+    if (error)
+        real = fs::absolute(file, error);
+    const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
     return ::access(folder.c_str(), W_OK) == 0;
 #endif
 }
@@ -167,7 +193,7 @@ bool IsReadOnlyErrno(int error) { return error == EACCES || error == EPERM || er
 
 LogFailure FailureFor(const fs::path& path, int code, int systemErrno)
 {
-    const std::string name = PathText(path);
+    const std::string name = Shown(path);
     switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -177,6 +203,11 @@ LogFailure FailureFor(const fs::path& path, int code, int systemErrno)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
+    // A value longer than the log ever writes, or a statement that ran far
+    // longer than any of the log's own: the file holds what the log did not
+    // put there.
+    case SQLITE_TOOBIG:
+    case SQLITE_INTERRUPT:
         return {Kind::Damaged, "The test log " + name + " is damaged or incomplete"};
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
@@ -187,6 +218,8 @@ LogFailure FailureFor(const fs::path& path, int code, int systemErrno)
             return {Kind::ReadOnly, "The test log " + name + " is open read-only"};
         break;
     case SQLITE_IOERR:
+        if (code == SQLITE_IOERR_SHORT_READ)  // a page the file says it has is not there
+            return {Kind::Damaged, "The test log " + name + " is damaged or incomplete"};
         if (systemErrno == ENOSPC)
             return {Kind::DiskFull, "Cannot write the test log " + name + ". The disk is full"};
         if (systemErrno == EROFS)
@@ -294,6 +327,25 @@ std::vector<std::string> WarningsOf(const TestRunResult& result)
     return warnings;
 }
 
+// The reading that takes a run beyond what the arithmetic can carry: the one
+// that, put back to an ordinary value, lets the run be worked out.
+// RPM 5500, speed 1e300 km/h -> "speed one way".
+std::optional<std::string> FieldBeyondArithmetic(const RunInput& run, const RunContext& context)
+{
+    const std::array<std::pair<const char*, std::function<void(RunInput&)>>, 3> fields = {{
+        {"RPM", [](RunInput& r) { r.engineRpm = 5000; }},
+        {"speed one way", [](RunInput& r) { r.speedOneWay = 50; }},
+        {"speed the other way", [](RunInput& r) { r.speedOtherWay = r.speedOtherWay ? std::optional(50.0) : std::nullopt; }},
+    }};
+    for (const auto& [name, ordinary] : fields) {
+        RunInput tried = run;
+        ordinary(tried);
+        if (!(tried == run) && !Evaluate(tried, context).failure)
+            return name;
+    }
+    return std::nullopt;
+}
+
 // The checks of a run's own readings; the date comes back normalised.
 RunInput CheckedRun(const RunInput& run)
 {
@@ -351,9 +403,17 @@ std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count)
 
 enum class FileShape { Missing, Empty, NotALog, Truncated, Database, NotAFile, Unreadable };
 
+bool NonEmptyBeside(const fs::path& path, const char* suffix)
+{
+    std::error_code error;
+    return fs::file_size(fs::path(path).concat(suffix), error) > 0 && !error;
+}
+
 // Looks at the first bytes only: SQLite must not be let loose on a file that
-// is not one of its own (it would make it one), and a file cut short is
-// found here rather than half-way through a query.
+// is not a log (opening it would roll back its journal or merge its
+// write-ahead log into it, and a closing connection would make it one of its
+// own), and a file cut short is found here rather than half-way through a
+// query.
 FileShape ShapeOf(const fs::path& path)
 {
     std::error_code error;
@@ -380,6 +440,17 @@ FileShape ShapeOf(const fs::path& path)
         return FileShape::NotALog;
     if (got < kHeaderSize)
         return FileShape::Truncated;
+    // The log's migration writes both in its first transaction, before the
+    // file is switched to a write-ahead log, so both are in the file itself.
+    if (BigEndian(&header[68], 4) != static_cast<std::uint32_t>(schema::kApplicationId))
+        return FileShape::NotALog;
+    if (BigEndian(&header[60], 4) < 1)
+        return FileShape::Truncated;
+    // A log in WAL mode never has a rollback journal: one beside it is not
+    // the log's, and SQLite would play it back into the log.
+    const bool walMode = header[18] == 2 && header[19] == 2;
+    if (walMode && NonEmptyBeside(path, "-journal"))
+        return FileShape::Truncated;
     std::uint32_t pageSize = BigEndian(&header[16], 2);
     if (pageSize == 1)
         pageSize = 65536;
@@ -390,11 +461,7 @@ FileShape ShapeOf(const fs::path& path)
     // With a write-ahead log or a rollback journal beside it, the file may
     // rightly be shorter than its header says (a checkpoint that found the
     // disk full, a commit cut short): SQLite recovers from what is beside it.
-    bool recoverable = false;
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::error_code sideError;
-        recoverable = recoverable || (fs::file_size(fs::path(path).concat(suffix), sideError) > 0 && !sideError);
-    }
+    const bool recoverable = NonEmptyBeside(path, "-wal") || NonEmptyBeside(path, "-journal");
     if (pagesValid && !recoverable && size < static_cast<std::uintmax_t>(pageSize) * pages)
         return FileShape::Truncated;
     return FileShape::Database;
@@ -430,10 +497,19 @@ void RemoveCreated(const fs::path& path)
 
 // ---------------------------------------------------------------------------
 
+// The longest any one call may run: far beyond what the log's own
+// statements need on a log of a million runs, so only a file made to keep
+// SQLite busy meets it.
+constexpr auto kCallBudget = std::chrono::seconds(120);
+
 struct TestLog::Impl {
     fs::path path;
+    std::unique_ptr<untrusted::Watch> watch;  // outlives the connection it watches
     sqlite3* db = nullptr;
     bool readOnly = false;
+    // Set for good when SQLite has found a damaged page: writing on would
+    // build on it.
+    mutable bool damaged = false;
 
     ~Impl() { sqlite3_close_v2(db); }
 
@@ -442,10 +518,29 @@ struct TestLog::Impl {
     template <class F>
     auto guarded(F&& action) const -> Outcome<decltype(action())>
     {
+        struct Deadline {
+            untrusted::Watch* watch;
+            explicit Deadline(untrusted::Watch* w) : watch(w)
+            {
+                if (watch)
+                    watch->setDeadline(untrusted::Watch::Clock::now() + kCallBudget);
+            }
+            ~Deadline()
+            {
+                if (watch)
+                    watch->setDeadline(untrusted::Watch::Clock::time_point::max());
+            }
+            Deadline(const Deadline&) = delete;
+            Deadline& operator=(const Deadline&) = delete;
+        } deadline(watch.get());
         try {
             return {action(), std::nullopt};
         } catch (const SqlError& error) {
-            return {std::nullopt, failureFor(error)};
+            const LogFailure failure = failureFor(error);
+            if ((error.code & 0xFF) == SQLITE_CORRUPT || (error.code & 0xFF) == SQLITE_NOTADB ||
+                error.code == SQLITE_IOERR_SHORT_READ)
+                damaged = true;
+            return {std::nullopt, failure};
         } catch (const LogFailure& failure) {
             return {std::nullopt, failure};
         } catch (const ArithmeticError& error) {
@@ -469,8 +564,10 @@ struct TestLog::Impl {
     template <class F>
     auto write(F&& action) -> decltype(action())
     {
+        if (damaged)
+            throw LogFailure{Kind::Damaged, "The test log " + Shown(path) + " is damaged or incomplete"};
         if (readOnly)
-            throw LogFailure{Kind::ReadOnly, "The test log " + PathText(path) + " is open read-only"};
+            throw LogFailure{Kind::ReadOnly, "The test log " + Shown(path) + " is open read-only"};
         Execute(db, "BEGIN IMMEDIATE");
         try {
             if constexpr (std::is_void_v<decltype(action())>) {
@@ -558,8 +655,11 @@ struct TestLog::Impl {
     static RunDerived Derived(const RunInput& run, const RunContext& context)
     {
         const TestRunResult result = Evaluate(run, context);
-        if (result.failure)
+        if (result.failure) {
+            if (const std::optional<std::string> field = FieldBeyondArithmetic(run, context))
+                throw Invalid("The " + *field + " is too large to be worked out");
             throw *result.failure;
+        }
         return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
     }
 
@@ -695,6 +795,11 @@ Connection Connect(const fs::path& path, Access access, const OpenOptions& optio
     sqlite3_db_config(connection.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(connection.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(connection.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    // Until the file is taken as a log that may be written, closing must not
+    // checkpoint the write-ahead log beside it into it.
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    untrusted::LowerLimits(connection.db);
+    sqlite3_exec(connection.db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
     return connection;
 }
 
@@ -734,16 +839,16 @@ void CheckTables(sqlite3* db)
     }
 }
 
-std::string NotALogMessage(const fs::path& path) { return "The file " + PathText(path) + " is not a Velkaro test log"; }
+std::string NotALogMessage(const fs::path& path) { return "The file " + Shown(path) + " is not a Velkaro test log"; }
 
 std::string DamagedMessage(const fs::path& path)
 {
-    return "The test log " + PathText(path) + " is damaged or incomplete";
+    return "The test log " + Shown(path) + " is damaged or incomplete";
 }
 
 std::string ReadOnlyFolderMessage(const fs::path& path)
 {
-    return "Cannot write the test log " + PathText(path) + ". The folder is write-protected";
+    return "Cannot write the test log " + Shown(path) + ". The folder is write-protected";
 }
 
 // What opening found out about the file before SQLite sees it.
@@ -751,6 +856,7 @@ struct Prepared {
     FileShape shape = FileShape::Missing;
     bool createdHere = false;  // a failure later removes it again
     bool raced = false;        // another program created it meanwhile
+    std::uintmax_t links = 1;  // names of the file
     std::optional<LogFailure> failure{};
 };
 
@@ -762,13 +868,13 @@ Prepared CreateMissing(const fs::path& path, OpenMode mode)
         fs::create_directories(path.parent_path(), error);
     const int created = error ? error.value() : CreateExclusively(path);
     if (created == ENOSPC)
-        prepared.failure = {Kind::DiskFull, "Cannot write the test log " + PathText(path) + ". The disk is full"};
+        prepared.failure = {Kind::DiskFull, "Cannot write the test log " + Shown(path) + ". The disk is full"};
     else if (IsReadOnlyErrno(created))
         prepared.failure = {Kind::ReadOnlyFolder, ReadOnlyFolderMessage(path)};
     else if (created == EEXIST)
         prepared.raced = true;
     else if (created != 0)
-        prepared.failure = {Kind::Io, "Cannot create the test log " + PathText(path)};
+        prepared.failure = {Kind::Io, "Cannot create the test log " + Shown(path)};
     else
         prepared.createdHere = true;
     return prepared;
@@ -786,13 +892,18 @@ Prepared PrepareFile(const fs::path& path, OpenMode mode)
         prepared.failure = {Kind::Damaged, DamagedMessage(path)};
         break;
     case FileShape::Unreadable:
-        prepared.failure = {Kind::Io, "Cannot read the test log " + PathText(path)};
+        prepared.failure = {Kind::Io, "Cannot read the test log " + Shown(path)};
         break;
-    case FileShape::Database:
+    case FileShape::Database: {
         if (mode == OpenMode::CreateNew)
             prepared.failure = {Kind::Exists,
-                                "The file " + PathText(path) + " already exists. Choose a new name for the new log"};
+                                "The file " + Shown(path) + " already exists. Choose a new name for the new log"};
+        std::error_code error;
+        prepared.links = fs::hard_link_count(path, error);
+        if (error)
+            prepared.links = 1;
         break;
+    }
     case FileShape::Empty:
         // Nothing to lose, and what a creation cut short leaves behind.
         if (mode == OpenMode::OpenExisting)
@@ -800,7 +911,7 @@ Prepared PrepareFile(const fs::path& path, OpenMode mode)
         break;
     case FileShape::Missing:
         if (mode == OpenMode::OpenExisting)
-            prepared.failure = {Kind::NotFound, "The test log " + PathText(path) + " does not exist"};
+            prepared.failure = {Kind::NotFound, "The test log " + Shown(path) + " does not exist"};
         else
             return CreateMissing(path, mode);
         break;
@@ -814,29 +925,51 @@ struct CloseDatabase {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
 struct Opened {
+    std::unique_ptr<untrusted::Watch> watch;  // outlives the connection it watches
     Database db;
     bool readOnly = false;
     std::optional<std::string> notice;
     std::optional<LogFailure> failure;
 };
 
+// How long the check of every page at open may take: a log of a season's
+// runs is checked whole in a fraction of it; a larger one is checked as far
+// as it gets, and SQLite's own checks of each page it reads later do the rest.
+constexpr auto kOpenCheckBudget = std::chrono::milliseconds(1500);
+
+constexpr std::array<const char*, 3> kBesideSuffixes = {"-wal", "-shm", "-journal"};
+
 // SQLite's side of opening: a file of ours, at our version (migrated where
-// older, read-only where newer), ready for writing where it may be written.
+// older, read-only where newer, damaged, under two names or not writable),
+// ready for writing where it may be written. A file it refuses is left as it
+// was: no checkpoint, no rollback, and the files SQLite made beside it
+// removed again.
 class Opener {
 public:
     Opener(const fs::path& path, const OpenOptions& options, const Prepared& prepared)
         : m_path(path), m_options(options), m_prepared(prepared)
     {
+        for (std::size_t i = 0; i < kBesideSuffixes.size(); ++i) {
+            std::error_code error;
+            m_besideBefore[i] = fs::exists(fs::symlink_status(fs::path(path).concat(kBesideSuffixes[i]), error));
+        }
     }
 
     Opened open()
     {
         try {
             connect(Access::ReadWrite);
-            if (m_prepared.shape == FileShape::Database)
+            if (m_prepared.shape == FileShape::Database) {
                 checkOurs();
-            if (!m_opened.readOnly)
+                if (m_prepared.links > 1)
+                    becomeReadOnly("The test log " + Shown(m_path) +
+                                   " has more than one name (a hard link), and writing through two names would "
+                                   "damage it. It is opened read-only");
+            }
+            if (!m_opened.readOnly) {
                 prepareForWriting();
+                checkWritable();
+            }
             CheckTables(m_opened.db.get());
         } catch (const LogFailure& failure) {
             return failed(failure);
@@ -845,6 +978,8 @@ public:
                 return std::move(m_opened);
             return failed(FailureFor(m_path, error.code, error.systemErrno));
         }
+        if (!m_opened.readOnly)  // the log's own: its last connection tidies up as usual
+            sqlite3_db_config(m_opened.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return std::move(m_opened);
     }
 
@@ -852,12 +987,17 @@ private:
     void connect(Access access)
     {
         m_opened.db.reset();
+        m_opened.watch.reset();
         Connection connection = Connect(m_path, access, m_options);
         if (!connection.db)
             throw SqlError{connection.code, connection.systemErrno};
         m_opened.db.reset(connection.db);
+        m_opened.watch = std::make_unique<untrusted::Watch>(connection.db);
     }
 
+    // What SQLite reads, through the write-ahead log beside the file: the
+    // header's word was checked before, but the log beside it may be
+    // another program's.
     void checkOurs()
     {
         sqlite3* db = m_opened.db.get();
@@ -872,9 +1012,44 @@ private:
             connect(Access::ReadOnly);
             Execute(m_opened.db.get(), "PRAGMA query_only = 1");
             m_opened.readOnly = true;
-            m_opened.notice = "The test log " + PathText(m_path) +
+            m_opened.notice = "The test log " + Shown(m_path) +
                               " was written by a newer version of Velkaro. It is opened read-only";
+            return;
         }
+        if (!untrusted::SchemaIsShipped(db, static_cast<int>(version)))
+            throw LogFailure{Kind::Damaged, DamagedMessage(m_path)};
+        if (!pagesSound())
+            becomeReadOnly(DamagedMessage(m_path) + ". It is opened read-only");
+    }
+
+    bool pagesSound()
+    {
+        m_opened.watch->setDeadline(untrusted::Watch::Clock::now() + kOpenCheckBudget);
+        bool sound = true;
+        try {
+            Statement check(m_opened.db.get(), "PRAGMA quick_check(1)");
+            sound = check.step() && check.text(0) == "ok";
+        } catch (const SqlError& error) {
+            if ((error.code & 0xFF) == SQLITE_INTERRUPT && m_opened.watch->expired())
+                sound = true;  // out of time: taken as sound as far as it got
+            else if (FailureFor(m_path, error.code, error.systemErrno).kind == Kind::Damaged)
+                sound = false;
+            else
+                throw;
+        }
+        m_opened.watch->setDeadline(untrusted::Watch::Clock::time_point::max());
+        return sound;
+    }
+
+    // The connection stays; only reading is allowed through it, and closing
+    // it checkpoints nothing.
+    void becomeReadOnly(std::string notice)
+    {
+        if (m_opened.readOnly)
+            return;
+        Execute(m_opened.db.get(), "PRAGMA query_only = 1");
+        m_opened.readOnly = true;
+        m_opened.notice = std::move(notice);
     }
 
     void prepareForWriting()
@@ -890,6 +1065,28 @@ private:
         journal.step();
     }
 
+    // Whether a write can start: SQLite opens a file it cannot write (a
+    // read-only mount, a write-ahead log beside it that belongs to another
+    // user) read-only without a word, and every save would then fail.
+    void checkWritable()
+    {
+        sqlite3* db = m_opened.db.get();
+        bool writable = sqlite3_db_readonly(db, "main") == 0;
+        if (writable) {
+            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) {
+                Execute(db, "ROLLBACK");
+            } else if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) {
+                const LogFailure failure = FailureFor(m_path, rc, sqlite3_system_errno(db));
+                if (failure.kind != Kind::ReadOnly && failure.kind != Kind::ReadOnlyFolder)
+                    throw SqlError{rc, sqlite3_system_errno(db)};
+                writable = false;
+            }
+        }
+        if (!writable)
+            becomeReadOnly("The test log " + Shown(m_path) + " is write-protected. It is opened read-only");
+    }
+
     // A log of ours in a folder where nothing may be written (a CD, a
     // write-protected share) can still be read.
     bool readOnlyFallback(const SqlError& error)
@@ -899,12 +1096,11 @@ private:
             (failure.kind != Kind::ReadOnlyFolder && failure.kind != Kind::ReadOnly))
             return false;
         // Immutable would not see what a write-ahead log beside it holds.
-        std::error_code sizeError;
-        const bool walBeside = fs::file_size(fs::path(m_path).concat("-wal"), sizeError) > 0 && !sizeError;
+        const bool walBeside = NonEmptyBeside(m_path, "-wal");
         if (!readable(Access::ReadOnly) && (FolderWritable(m_path) || walBeside || !readable(Access::Immutable)))
             return false;
         m_opened.readOnly = true;
-        m_opened.notice = "The test log " + PathText(m_path) + " is write-protected. It is opened read-only";
+        m_opened.notice = "The test log " + Shown(m_path) + " is write-protected. It is opened read-only";
         return true;
     }
 
@@ -914,6 +1110,9 @@ private:
             connect(access);
             Execute(m_opened.db.get(), "PRAGMA query_only = 1");
             if (PragmaValue(m_opened.db.get(), "PRAGMA application_id") != schema::kApplicationId)
+                return false;
+            const std::int64_t version = PragmaValue(m_opened.db.get(), "PRAGMA user_version");
+            if (version <= schema::kVersion && !untrusted::SchemaIsShipped(m_opened.db.get(), static_cast<int>(version)))
                 return false;
             CheckTables(m_opened.db.get());
         } catch (const SqlError&) {
@@ -929,16 +1128,31 @@ private:
         if (failure.kind == Kind::Damaged && m_prepared.shape != FileShape::Database)
             failure = {Kind::NotALog, NotALogMessage(m_path)};
         m_opened.db.reset();
+        m_opened.watch.reset();
         if (m_prepared.createdHere)
             RemoveCreated(m_path);
+        else
+            removeMadeBeside();
         Opened result;
         result.failure = std::move(failure);
         return result;
     }
 
+    // What the refused connection made beside the file (SQLite makes the
+    // write-ahead log and its index to read a file in WAL mode).
+    void removeMadeBeside() const
+    {
+        for (std::size_t i = 0; i < kBesideSuffixes.size(); ++i) {
+            std::error_code ignored;
+            if (!m_besideBefore[i])
+                fs::remove(fs::path(m_path).concat(kBesideSuffixes[i]), ignored);
+        }
+    }
+
     const fs::path& m_path;
     const OpenOptions& m_options;
     const Prepared& m_prepared;
+    std::array<bool, kBesideSuffixes.size()> m_besideBefore{};
     Opened m_opened;
 };
 
@@ -949,7 +1163,7 @@ TestLog::~TestLog() = default;
 
 const std::filesystem::path& TestLog::path() const { return m_impl->path; }
 
-bool TestLog::readOnly() const { return m_impl->readOnly; }
+bool TestLog::readOnly() const { return m_impl->readOnly || m_impl->damaged; }
 
 int TestLog::SchemaVersion() { return schema::kVersion; }
 
@@ -972,6 +1186,7 @@ OpenOutcome TestLog::Open(const std::filesystem::path& path, OpenMode mode, cons
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+    impl->watch = std::move(opened.watch);
     impl->db = opened.db.release();
     impl->readOnly = opened.readOnly;
     outcome.notice = opened.notice;
@@ -1565,7 +1780,7 @@ Outcome<std::string> TestLog::exportCsv(std::optional<RowId> setupId, char decim
         if (setupId)
             rows.bind(1, *setupId);
         while (rows.step()) {
-            const std::array<std::string, 11> fields = {rows.text(0),
+            const std::array<std::string, 11> fields = {GuardedText(rows.text(0)),
                                                         GuardedText(rows.text(1)),
                                                         GuardedText(rows.text(2)),
                                                         WriteNumber(rows.real(3), decimalSeparator),

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"Not_utf8", "2026-06-14;Ski boat;A;5500;78;;km/h;B\xF6\x65\r\n", "the line is not UTF-8 text"},
         BadLineCase{"Overflow",
                     "2026-06-14;Ski boat;A;5500;1,7E308;;mph;\r\n",
-                    "the run cannot be worked out: Floating point overflow"}),
+                    "the speed one way is too large to be worked out"}),
     velkaro::testing_support::CaseName());
 
 TEST(CsvRejectionAll, EveryBadLineIsListedWithItsNumber)

@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                             r.unit = SpeedUnit::Mph;
                         });
                     },
-                    "The run cannot be worked out: Floating point overflow"},
+                    "The speed one way is too large to be worked out"},
         RefusalCase{"Several_runs_all_or_none",
                     [](TestLog& log, const ExampleIds& ids) {
                         RunInput good{.dateTime = "2026-06-14T12:00",

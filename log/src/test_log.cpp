@@ -1889,69 +1889,138 @@ std::string AsReason(std::string message)
     return message;
 }
 
-// Adds the run of every line after the header through `insert`; a line
-// that is not a run, or that the log refuses, goes to `rejected`.
-std::int64_t AddRecords(const csv::Parsed& parsed, const RecordReader& reader,
-                        const std::function<void(const RunInput&)>& insert, std::vector<RejectedLine>& rejected)
-{
-    std::int64_t added = 0;
-    for (std::size_t r = 1; r < parsed.records.size(); ++r) {
-        const csv::Record& record = parsed.records[r];
-        std::string reasons;
-        const std::optional<RunInput> run = reader.read(record, reasons);
-        if (!run) {
-            rejected.push_back({record.line, reasons});
-            continue;
-        }
-        try {
-            insert(*run);
-            ++added;
-        } catch (const LogFailure& failure) {
-            if (failure.kind != Kind::Invalid)
-                throw;
-            rejected.push_back({record.line, AsReason(failure.message)});
-        } catch (const ArithmeticError& error) {
-            rejected.push_back({record.line, std::string("the run cannot be worked out: ") + error.what()});
-        }
+// What working out a line's run needs from its setup and propeller, read
+// once for the whole import.
+class Contexts {
+public:
+    explicit Contexts(sqlite3* db)
+    {
+        Statement setups(db, "SELECT id, gear_ratio, wot_from, wot_to FROM setup");
+        while (setups.step())
+            m_setups[setups.integer(0)] = {setups.real(1), setups.optionalReal(2), setups.optionalReal(3)};
+        Statement propellers(db, "SELECT id, pitch, cupped FROM propeller");
+        while (propellers.step())
+            m_propellers[propellers.integer(0)] = {propellers.real(1), propellers.integer(2) != 0};
     }
-    return added;
-}
+
+    RunContext of(const RunInput& run) const
+    {
+        const SetupPart& setup = m_setups.at(run.setupId);
+        const PropellerPart& propeller = m_propellers.at(run.propellerId);
+        return {setup.gearRatio, setup.wotFrom, setup.wotTo, propeller.pitch, propeller.cupped};
+    }
+
+private:
+    struct SetupPart {
+        double gearRatio = 0;
+        std::optional<double> wotFrom;
+        std::optional<double> wotTo;
+    };
+    struct PropellerPart {
+        double pitch = 0;
+        bool cupped = false;
+    };
+    std::map<RowId, SetupPart> m_setups;
+    std::map<RowId, PropellerPart> m_propellers;
+};
+
+// The caller gave up: the transaction is rolled back.
+struct ImportCancelled {};
+
+// Progress is told every this many lines: often enough for a bar that
+// moves, rarely enough to cost nothing.
+constexpr std::int64_t kProgressEvery = 2000;
 
 }  // namespace
 
-ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator)
+ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress)
 {
     ImportOutcome outcome;
     const char separator = CsvFieldSeparator(decimalSeparator);
+    const csv::Parsed parsed = csv::Parse(text, separator);
+    const std::size_t columns = HeaderColumns(parsed);
+    if (columns == 0) {
+        // Without the header nothing can be read safely.
+        outcome.rejected = {{1, "the first line must be the header " + Quoted(CsvHeader(separator, kCsvReadColumns))}};
+        return outcome;
+    }
+    const auto lines = static_cast<std::int64_t>(parsed.records.size()) - 1;
+    std::int64_t done = 0;
+    // Each line is checked, then added: two steps a line.
+    const auto step = [&] {
+        ++done;
+        if (progress && (done % kProgressEvery == 0 || done == 2 * lines) && !progress(done, 2 * lines))
+            throw ImportCancelled{};
+    };
     Outcome<std::int64_t> written;
     try {
         written = m_impl->guarded([&] {
             return m_impl->write([&] {
-                csv::Parsed parsed = csv::Parse(text, separator);
-                const std::size_t columns = HeaderColumns(parsed);
-                if (columns == 0) {
-                    // Without the header nothing can be read safely.
-                    outcome.rejected = {
-                        {1, "the first line must be the header " + Quoted(CsvHeader(separator, kCsvReadColumns))}};
+                std::vector<RejectedLine> rejected;
+                for (const csv::Problem& problem : parsed.problems)
+                    rejected.push_back({problem.line, Printable(problem.reason)});
+                const RecordReader reader(columns, decimalSeparator, m_impl->db);
+                const Contexts contexts(m_impl->db);
+                // Every line is checked and worked out before the first is
+                // written, so a bad last line costs no writing at all.
+                std::vector<RunDerived> derived(parsed.records.size());
+                for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+                    const csv::Record& record = parsed.records[r];
+                    std::string reasons;
+                    const std::optional<RunInput> read = reader.read(record, reasons);
+                    try {
+                        if (read) {
+                            const RunInput run = CheckedRun(*read);
+                            derived[r] = Impl::Derived(run, contexts.of(run));
+                        } else {
+                            rejected.push_back({record.line, reasons});
+                        }
+                    } catch (const LogFailure& failure) {
+                        rejected.push_back({record.line, AsReason(failure.message)});
+                    } catch (const ArithmeticError& error) {
+                        rejected.push_back({record.line, std::string("the run cannot be worked out: ") + error.what()});
+                    }
+                    step();
+                }
+                if (!rejected.empty()) {
+                    std::stable_sort(rejected.begin(), rejected.end(), [](const RejectedLine& a, const RejectedLine& b) {
+                        return a.line < b.line;
+                    });
+                    outcome.rejected = std::move(rejected);
                     throw ImportRefused{};
                 }
-                std::vector<RejectedLine> rejected;
-                for (csv::Problem& problem : parsed.problems)
-                    rejected.push_back({problem.line, std::move(problem.reason)});
-                const RecordReader reader(columns, decimalSeparator, m_impl->db);
-                const std::int64_t added = AddRecords(
-                    parsed, reader, [&](const RunInput& run) { m_impl->insertRun(run); }, rejected);
-                if (!rejected.empty()) {
-                    std::stable_sort(rejected.begin(),
-                                     rejected.end(),
-                                     [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
-                    outcome.rejected = std::move(rejected);
-                    throw ImportRefused{};  // rolls the transaction back
+                Statement insert(m_impl->db,
+                                 "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
+                                 "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
+                                 "slip_percent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+                for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+                    std::string unused;
+                    const RunInput run = CheckedRun(*reader.read(parsed.records[r], unused));
+                    const RunDerived& values = derived[r];
+                    insert.bind(1, run.dateTime)
+                        .bind(2, run.setupId)
+                        .bind(3, run.propellerId)
+                        .bind(4, run.engineRpm)
+                        .bind(5, run.speedOneWay)
+                        .bind(6, run.speedOtherWay)
+                        .bind(7, UnitCode(run.unit))
+                        .bind(8, run.note)
+                        .bind(9, values.twoWaySpeed)
+                        .bind(10, values.twoWayKmh)
+                        .bind(11, values.theoreticalKmh)
+                        .bind(12, values.slipPercent);
+                    insert.run();
+                    insert.reset();
+                    m_impl->stale.emplace(run.setupId, run.propellerId);
+                    step();
                 }
-                return added;
+                return lines;
             });
         });
     } catch (const ImportRefused&) {
+        return outcome;
+    } catch (const ImportCancelled&) {
+        outcome.cancelled = true;
         return outcome;
     }
     outcome.added = written.value.value_or(0);

@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -211,7 +212,14 @@ struct ImportOutcome {
     std::int64_t added = 0;                // runs added; 0 unless everything was taken
     std::vector<RejectedLine> rejected{};  // every bad line; when not empty nothing changed
     std::optional<LogFailure> failure{};   // the log could not be written; nothing changed
+    bool cancelled = false;                // the progress said stop; nothing changed
 };
+
+// How far an import has got: `done` of `total` steps (every line is first
+// checked, then added, so a file of 1,000 runs has 2,000). Told from the
+// thread that imports, every few thousand steps and at the end. Return false
+// to cancel: the import then adds nothing.
+using ImportProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // The CSV form of runs: UTF-8 with a byte order mark, a header row, CRLF line
 // ends, RFC 4180 quoting. The decimal separator is the caller's; the field
@@ -296,8 +304,10 @@ public:
     // The runs of one setup, or of every setup when none is given, as CSV text
     // (see CsvFieldSeparator), ordered by setup name, date and time.
     Outcome<std::string> exportCsv(std::optional<RowId> setupId, char decimalSeparator) const;
-    // Appends the runs of a CSV text, all or nothing.
-    ImportOutcome importCsv(std::string_view text, char decimalSeparator);
+    // Appends the runs of a CSV text, all or nothing: every line is checked
+    // before the first is written. A large text takes a while; a window runs
+    // it on a thread of its own, with a TestLog of that thread's own.
+    ImportOutcome importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress = {});
 
 private:
     struct Impl;

@@ -31,6 +31,7 @@
 
 #include "command_guard.h"
 #include "form.h"
+#include "import_progress.h"
 #include "look.h"
 #include "paged_rows_model.h"
 #include "platform/message_box.h"
@@ -1316,10 +1317,15 @@ void TTestLogForm::importCsv()
         return;
     }
     const QByteArray text = file.read(kLargestCsv + 1);
-    const testlog::ImportOutcome outcome =
-        m_log->importCsv(std::string_view(text.constData(), text.size()), m_separator);
+    const testlog::ImportOutcome outcome = ImportWithProgress(
+        this, QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(path)), *m_log,
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())), m_separator);
     if (failed(outcome.failure))
         return;
+    if (outcome.cancelled) {
+        ShowInformationBox(windowTitle(), QStringLiteral("The import was cancelled. Nothing was added."));
+        return;
+    }
     if (!outcome.rejected.empty()) {
         QStringList lines;
         for (const testlog::RejectedLine& line : outcome.rejected)

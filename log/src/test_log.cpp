@@ -538,8 +538,12 @@ struct TestLog::Impl {
         } catch (const SqlError& error) {
             const LogFailure failure = failureFor(error);
             if ((error.code & 0xFF) == SQLITE_CORRUPT || (error.code & 0xFF) == SQLITE_NOTADB ||
-                error.code == SQLITE_IOERR_SHORT_READ)
+                error.code == SQLITE_IOERR_SHORT_READ) {
                 damaged = true;
+                // What was committed stays in the write-ahead log; closing
+                // must not write it into the damaged file.
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            }
             return {std::nullopt, failure};
         } catch (const LogFailure& failure) {
             return {std::nullopt, failure};
@@ -1190,6 +1194,33 @@ OpenOutcome TestLog::Open(const std::filesystem::path& path, OpenMode mode, cons
     impl->db = opened.db.release();
     impl->readOnly = opened.readOnly;
     outcome.notice = opened.notice;
+    outcome.log.reset(new TestLog(std::move(impl)));
+    return outcome;
+}
+
+OpenOutcome TestLog::anotherConnection() const
+{
+    OpenOutcome outcome;
+    const Connection connection =
+        Connect(m_impl->path, m_impl->readOnly ? Access::ReadOnly : Access::ReadWrite, OpenOptions{});
+    if (!connection.db) {
+        outcome.failure = FailureFor(m_impl->path, connection.code, connection.systemErrno);
+        return outcome;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = m_impl->path;
+    impl->watch = std::make_unique<untrusted::Watch>(connection.db);
+    impl->db = connection.db;
+    impl->readOnly = m_impl->readOnly || m_impl->damaged;
+    try {
+        Execute(impl->db, impl->readOnly ? "PRAGMA query_only = 1" : "PRAGMA foreign_keys = ON");
+        Execute(impl->db, "PRAGMA synchronous = FULL");
+    } catch (const SqlError& error) {
+        outcome.failure = impl->failureFor(error);
+        return outcome;
+    }
+    if (!impl->readOnly)
+        sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     outcome.log.reset(new TestLog(std::move(impl)));
     return outcome;
 }

@@ -244,6 +244,13 @@ class TestLog {
 public:
     static OpenOutcome Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options = {});
 
+    // A second connection to this log, for another thread (a TestLog serves
+    // one thread at a time), e.g. a long import beside the window. The file
+    // was checked when this one opened and is not read again: closing a
+    // descriptor of a file SQLite has open in this process would drop
+    // SQLite's locks on it.
+    OpenOutcome anotherConnection() const;
+
     ~TestLog();
     TestLog(const TestLog&) = delete;
     TestLog& operator=(const TestLog&) = delete;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <set>
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -771,19 +773,69 @@ std::string ImmutableUri(const fs::path& path)
     return uri + "?immutable=1";
 }
 
-enum class Access { ReadWrite, ReadOnly, Immutable };
+enum class Access { ReadWrite, ReadOnly, Immutable, Snapshot };
 
-// Immutable: a file on a medium or in a folder where nothing can be written,
-// so no other program can be writing it either; SQLite then needs no
-// files beside it.
+// Whether nothing at all can be written where the file lies (a CD, a
+// read-only mount): then no other program can be changing it either.
+bool OnReadOnlyMedium(const fs::path& path)
+{
+#ifdef _WIN32
+    static_cast<void>(path);
+    return false;
+#else
+    struct statvfs medium {};
+    return ::statvfs(path.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+#endif
+}
+
+// The whole file as it was at one moment: read again while its size or
+// time changed under the reading.
+std::optional<std::string> StableCopy(const fs::path& path)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code error;
+        const auto sizeBefore = fs::file_size(path, error);
+        const auto timeBefore = fs::last_write_time(path, error);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto sizeAfter = fs::file_size(path, error);
+        const auto timeAfter = fs::last_write_time(path, error);
+        if (!error && !in.bad() && sizeBefore == sizeAfter && timeBefore == timeAfter && bytes.size() == sizeAfter)
+            return bytes;
+    }
+    return std::nullopt;
+}
+
+// A copy of the file in memory, read-only. SQLite reads the file as
+// immutable where nothing can change it; where its owner may still write it,
+// an immutable reader would mix pages it read before the owner's change with
+// pages read after, so the log is read from a copy of one moment instead.
+int LoadSnapshot(sqlite3* db, const fs::path& path)
+{
+    std::optional<std::string> bytes = StableCopy(path);
+    if (!bytes)
+        return SQLITE_CANTOPEN;
+    if (bytes->size() > kHeaderSize)  // the copy has no write-ahead log to go with it
+        (*bytes)[18] = (*bytes)[19] = 1;
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes->size()));
+    if (!copy)
+        return SQLITE_NOMEM;
+    std::copy(bytes->begin(), bytes->end(), copy);
+    const auto size = static_cast<sqlite3_int64>(bytes->size());
+    return sqlite3_deserialize(
+        db, "main", copy, size, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+}
+
 Connection Connect(const fs::path& path, Access access, const OpenOptions& options)
 {
     Connection connection;
     int flags = SQLITE_OPEN_NOMUTEX;
-    flags |= access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    flags |= access == Access::ReadWrite || access == Access::Snapshot ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (access == Access::Immutable)
         flags |= SQLITE_OPEN_URI;
-    const std::string name = access == Access::Immutable ? ImmutableUri(path) : PathText(path);
+    const std::string name = access == Access::Immutable ? ImmutableUri(path)
+                              : access == Access::Snapshot ? std::string(":memory:")
+                                                           : PathText(path);
     connection.code = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
     if (connection.code != SQLITE_OK) {
         connection.systemErrno = connection.db ? sqlite3_system_errno(connection.db) : 0;
@@ -804,6 +856,13 @@ Connection Connect(const fs::path& path, Access access, const OpenOptions& optio
     sqlite3_db_config(connection.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     untrusted::LowerLimits(connection.db);
     sqlite3_exec(connection.db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    if (access == Access::Snapshot) {
+        connection.code = LoadSnapshot(connection.db, path);
+        if (connection.code != SQLITE_OK) {
+            sqlite3_close_v2(connection.db);
+            connection.db = nullptr;
+        }
+    }
     return connection;
 }
 
@@ -1101,7 +1160,9 @@ private:
             return false;
         // Immutable would not see what a write-ahead log beside it holds.
         const bool walBeside = NonEmptyBeside(m_path, "-wal");
-        if (!readable(Access::ReadOnly) && (FolderWritable(m_path) || walBeside || !readable(Access::Immutable)))
+        if (!readable(Access::ReadOnly) &&
+            (FolderWritable(m_path) || walBeside ||
+             !readable(OnReadOnlyMedium(m_path) ? Access::Immutable : Access::Snapshot)))
             return false;
         m_opened.readOnly = true;
         m_opened.notice = "The test log " + Shown(m_path) + " is write-protected. It is opened read-only";

@@ -248,6 +248,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "the speed one way is too large to be worked out"}),
     velkaro::testing_support::CaseName());
 
+// Every line is checked before the first is written: a large file with one
+// bad last line writes nothing at all, not even into the write-ahead log.
+TEST(CsvRejectionAll, BadLastLineOfALargeFileWritesNothing)
+{
+    Workspace w;
+    const fs::path path = w / "large.velkarolog";
+    auto log = MustOpen(path);
+    const ExampleIds ids = AddExample(*log);
+    std::string text = kHeader;
+    for (int i = 0; i < 60000; ++i)
+        text += "2026-06-14T10:32;Ski boat;A;" + std::to_string(5000 + i % 900) + ";78;82;km/h;" +
+                std::string(40, 'n') + "\r\n";
+    text += "2026-06-14;Canoe;A;5500;78;;km/h;\r\n";
+    std::error_code error;
+    const auto walBefore = fs::file_size(fs::path(path).concat("-wal"), error);
+    const ImportOutcome outcome = log->importCsv(text, ',');
+    EXPECT_EQ(outcome.rejected, (std::vector<RejectedLine>{{60002, "no setup named \"Canoe\""}}));
+    EXPECT_EQ(fs::file_size(fs::path(path).concat("-wal"), error), walBefore);
+    EXPECT_EQ(log->runCount(ids.setup).value, 0);
+}
+
 TEST(CsvRejectionAll, EveryBadLineIsListedWithItsNumber)
 {
     Workspace w;

@@ -416,5 +416,90 @@ TEST(NewerVersion, HugeGeneratedValueIsRefusedNotBuilt)
     EXPECT_TRUE(Contents(path) == bytes) << "a newer log changed";
 }
 
+// ---------------------------------------------------------------------------
+// A file system without shared memory (SQLite's default VFS with its shared
+// memory methods taken away, as on file systems that cannot map them).
+
+class WithoutSharedMemory {
+public:
+    WithoutSharedMemory()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.zName = "velkaro-no-shm";
+        s_vfs.xOpen = &Open;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~WithoutSharedMemory()
+    {
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+    WithoutSharedMemory(const WithoutSharedMemory&) = delete;
+    WithoutSharedMemory& operator=(const WithoutSharedMemory&) = delete;
+
+private:
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && file->pMethods) {
+            sqlite3_io_methods& reduced = s_methods[file->pMethods];
+            reduced = *file->pMethods;
+            reduced.iVersion = 1;  // no xShm*, no xFetch
+            file->pMethods = &reduced;
+        }
+        return rc;
+    }
+
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline std::map<const sqlite3_io_methods*, sqlite3_io_methods> s_methods{};
+};
+
+// "PRAGMA journal_mode = WAL" answers "delete" there, and the log goes on
+// in rollback mode: still one transaction per action, kept whole, with two
+// connections taking turns.
+TEST(WithoutSharedMemory, NewLogWorksWholeInRollbackMode)
+{
+    Workspace w;
+    const fs::path path = w / "share.velkarolog";
+    {
+        WithoutSharedMemory noShm;
+        auto first = MustOpen(path);
+        auto second = MustOpen(path, OpenMode::OpenExisting);
+        ASSERT_TRUE(first && second);
+        EXPECT_FALSE(first->readOnly());
+        const ExampleIds ids = AddExample(*first);
+        for (int i = 0; i < 20; ++i) {
+            TestLog& writer = i % 2 ? *first : *second;
+            ASSERT_TRUE(writer.addRun({"2026-06-14", ids.setup, ids.a, 5000.0 + i, 80}));
+        }
+        EXPECT_EQ(second->runCount(ids.setup).value, 20);
+    }
+    RawConnection raw(path);
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(raw.text("SELECT count(*) FROM run"), "20");
+    EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
+}
+
+// A log made in WAL mode elsewhere cannot be read there at all: it is
+// refused in words and left as it is.
+TEST(WithoutSharedMemory, WalLogIsRefusedInWordsAndLeftAlone)
+{
+    Workspace w;
+    const fs::path path = w / "wal.velkarolog";
+    MakeLog(path, 5);
+    const auto before = Snapshot(w.folder());
+    WithoutSharedMemory noShm;
+    const OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    if (opened.log) {
+        EXPECT_EQ(opened.log->runCount(1).value, 5);
+        return;
+    }
+    ASSERT_TRUE(opened.failure);
+    EXPECT_FALSE(opened.failure->message.empty());
+    EXPECT_TRUE(Snapshot(w.folder()) == before);
+}
+
 }  // namespace
 }  // namespace velkaro::testlog

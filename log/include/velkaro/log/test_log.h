@@ -194,9 +194,17 @@ class TestLog;
 struct OpenOutcome {
     std::unique_ptr<TestLog> log{};  // null on failure
     std::optional<LogFailure> failure{};
-    // Set when the log opened, but the user should know something:
+    // Set when the log opened, but the user should know something; each of
+    // these opens it read-only:
     // "The test log /home/anna/boat.velkarolog was written by a newer version
     //  of Velkaro. It is opened read-only"
+    // "The test log /home/anna/boat.velkarolog is damaged or incomplete. It is
+    //  opened read-only"                                  (quick_check at open)
+    // "The test log /home/anna/boat.velkarolog has more than one name (a hard
+    //  link), and writing through two names would damage it. It is opened
+    //  read-only"
+    // "The test log /media/cd/boat.velkarolog is write-protected. It is opened
+    //  read-only"     (a read-only mount or folder, another user's WAL files)
     std::optional<std::string> notice{};
 };
 
@@ -240,6 +248,13 @@ using ImportProgress = std::function<bool(std::int64_t done, std::int64_t total)
 // "km/h", "mph" or "knots"; an empty "Speed other way" means one way only.
 char CsvFieldSeparator(char decimalSeparator);
 
+// What Open refuses it leaves byte for byte: the file's header decides
+// before SQLite opens it (another program's file is never opened, so its
+// journal is not rolled back nor its write-ahead log merged), a connection is
+// never let checkpoint a file it refused, and the files SQLite made beside a
+// refused file are removed again. A file with the log's header but another
+// schema than the one shipped for its version is refused as damaged. Once
+// SQLite reports a damaged page, the log writes nothing more (readOnly()).
 class TestLog {
 public:
     static OpenOutcome Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options = {});
@@ -256,7 +271,8 @@ public:
     TestLog& operator=(const TestLog&) = delete;
 
     const std::filesystem::path& path() const;
-    // A log from a newer version: every change answers ReadOnly.
+    // Opened read-only (see OpenOutcome::notice), or found damaged since:
+    // every change answers ReadOnly (Damaged once found damaged).
     bool readOnly() const;
     // The schema version this program writes.
     static int SchemaVersion();

@@ -2,9 +2,9 @@
 
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QWidget>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>

@@ -1317,9 +1317,12 @@ void TTestLogForm::importCsv()
         return;
     }
     const QByteArray text = file.read(kLargestCsv + 1);
-    const testlog::ImportOutcome outcome = ImportWithProgress(
-        this, QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(path)), *m_log,
-        std::string_view(text.constData(), static_cast<std::size_t>(text.size())), m_separator);
+    const testlog::ImportOutcome outcome =
+        ImportWithProgress(this,
+                           QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(path)),
+                           *m_log,
+                           std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                           m_separator);
     if (failed(outcome.failure))
         return;
     if (outcome.cancelled) {

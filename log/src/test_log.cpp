@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -96,7 +96,8 @@ public:
     Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
     Statement& bind(int index, std::string_view value)
     {
-        const int rc = sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        const int rc =
+            sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         if (rc == SQLITE_TOOBIG)
             throw LogFailure{LogFailure::Kind::Invalid, "A text is too long for the test log"};
         check(rc);
@@ -337,7 +338,8 @@ std::optional<std::string> FieldBeyondArithmetic(const RunInput& run, const RunC
     const std::array<std::pair<const char*, std::function<void(RunInput&)>>, 3> fields = {{
         {"RPM", [](RunInput& r) { r.engineRpm = 5000; }},
         {"speed one way", [](RunInput& r) { r.speedOneWay = 50; }},
-        {"speed the other way", [](RunInput& r) { r.speedOtherWay = r.speedOtherWay ? std::optional(50.0) : std::nullopt; }},
+        {"speed the other way",
+         [](RunInput& r) { r.speedOtherWay = r.speedOtherWay ? std::optional(50.0) : std::nullopt; }},
     }};
     for (const auto& [name, ordinary] : fields) {
         RunInput tried = run;
@@ -833,9 +835,9 @@ Connection Connect(const fs::path& path, Access access, const OpenOptions& optio
     flags |= access == Access::ReadWrite || access == Access::Snapshot ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (access == Access::Immutable)
         flags |= SQLITE_OPEN_URI;
-    const std::string name = access == Access::Immutable ? ImmutableUri(path)
-                              : access == Access::Snapshot ? std::string(":memory:")
-                                                           : PathText(path);
+    const std::string name = access == Access::Immutable  ? ImmutableUri(path)
+                             : access == Access::Snapshot ? std::string(":memory:")
+                                                          : PathText(path);
     connection.code = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
     if (connection.code != SQLITE_OK) {
         connection.systemErrno = connection.db ? sqlite3_system_errno(connection.db) : 0;
@@ -904,10 +906,7 @@ void CheckTables(sqlite3* db)
 
 std::string NotALogMessage(const fs::path& path) { return "The file " + Shown(path) + " is not a Velkaro test log"; }
 
-std::string DamagedMessage(const fs::path& path)
-{
-    return "The test log " + Shown(path) + " is damaged or incomplete";
-}
+std::string DamagedMessage(const fs::path& path) { return "The test log " + Shown(path) + " is damaged or incomplete"; }
 
 std::string ReadOnlyFolderMessage(const fs::path& path)
 {
@@ -1075,8 +1074,8 @@ private:
             connect(Access::ReadOnly);
             Execute(m_opened.db.get(), "PRAGMA query_only = 1");
             m_opened.readOnly = true;
-            m_opened.notice = "The test log " + Shown(m_path) +
-                              " was written by a newer version of Velkaro. It is opened read-only";
+            m_opened.notice =
+                "The test log " + Shown(m_path) + " was written by a newer version of Velkaro. It is opened read-only";
             return;
         }
         if (!untrusted::SchemaIsShipped(db, static_cast<int>(version)))
@@ -1160,9 +1159,8 @@ private:
             return false;
         // Immutable would not see what a write-ahead log beside it holds.
         const bool walBeside = NonEmptyBeside(m_path, "-wal");
-        if (!readable(Access::ReadOnly) &&
-            (FolderWritable(m_path) || walBeside ||
-             !readable(OnReadOnlyMedium(m_path) ? Access::Immutable : Access::Snapshot)))
+        if (!readable(Access::ReadOnly) && (FolderWritable(m_path) || walBeside ||
+                                            !readable(OnReadOnlyMedium(m_path) ? Access::Immutable : Access::Snapshot)))
             return false;
         m_opened.readOnly = true;
         m_opened.notice = "The test log " + Shown(m_path) + " is write-protected. It is opened read-only";
@@ -1177,7 +1175,8 @@ private:
             if (PragmaValue(m_opened.db.get(), "PRAGMA application_id") != schema::kApplicationId)
                 return false;
             const std::int64_t version = PragmaValue(m_opened.db.get(), "PRAGMA user_version");
-            if (version <= schema::kVersion && !untrusted::SchemaIsShipped(m_opened.db.get(), static_cast<int>(version)))
+            if (version <= schema::kVersion &&
+                !untrusted::SchemaIsShipped(m_opened.db.get(), static_cast<int>(version)))
                 return false;
             CheckTables(m_opened.db.get());
         } catch (const SqlError&) {
@@ -2075,9 +2074,9 @@ ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, c
                     step();
                 }
                 if (!rejected.empty()) {
-                    std::stable_sort(rejected.begin(), rejected.end(), [](const RejectedLine& a, const RejectedLine& b) {
-                        return a.line < b.line;
-                    });
+                    std::stable_sort(rejected.begin(),
+                                     rejected.end(),
+                                     [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
                     outcome.rejected = std::move(rejected);
                     throw ImportRefused{};
                 }

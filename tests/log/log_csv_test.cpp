@@ -176,12 +176,12 @@ TEST_P(CsvFormulaGuardFromTheFile, KeepsSpreadsheetsFromRunningStoredTexts)
     EXPECT_EQ(text.substr(line, GetParam().written.size() + 1), GetParam().written + ";") << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CsvFormulaGuardFromTheFile,
-                         testing::Values(StoredCase{"Date_as_a_formula", "date_time", "=HYPERLINK(\"x\")",
-                                                    "\"'=HYPERLINK(\"\"x\"\")\""},
-                                         StoredCase{"Date_starting_with_at", "date_time", "@SUM(1)", "'@SUM(1)"},
-                                         StoredCase{"Date_starting_with_plus", "date_time", "+1", "'+1"}),
-                         velkaro::testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvFormulaGuardFromTheFile,
+    testing::Values(StoredCase{"Date_as_a_formula", "date_time", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                    StoredCase{"Date_starting_with_at", "date_time", "@SUM(1)", "'@SUM(1)"},
+                    StoredCase{"Date_starting_with_plus", "date_time", "+1", "'+1"}),
+    velkaro::testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // Rejection
@@ -241,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"Nul_byte_in_a_name",
                     std::string("2026-06-14;Can\0oe;A;5500;78;;km/h;\r\n", 36),
                     "no setup named \"Can?oe\""},
-        BadLineCase{"Speed_of_1e300", "2026-06-14;Ski boat;A;5500;1E300;;km/h;\r\n",
+        BadLineCase{"Speed_of_1e300",
+                    "2026-06-14;Ski boat;A;5500;1E300;;km/h;\r\n",
                     "the speed one way is too large to be worked out"},
         BadLineCase{"Overflow",
                     "2026-06-14;Ski boat;A;5500;1,7E308;;mph;\r\n",

@@ -318,7 +318,7 @@ std::string OpenedAsNobody(const fs::path& path)
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             return;
         const OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
-        std::string said = !opened.log           ? "f" + opened.failure->message
+        std::string said = !opened.log              ? "f" + opened.failure->message
                            : opened.log->readOnly() ? "o" + opened.notice.value_or("")
                                                     : std::string("w");
         for (const char c : said)
@@ -343,8 +343,7 @@ TEST(OtherUsers, WalLeftByAnotherUserOpensReadOnlyWithTheNotice)
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::others_read);
     const std::string bytes = Contents(path);
-    EXPECT_EQ(OpenedAsNobody(path),
-              "oThe test log " + Utf8(path) + " is write-protected. It is opened read-only");
+    EXPECT_EQ(OpenedAsNobody(path), "oThe test log " + Utf8(path) + " is write-protected. It is opened read-only");
     EXPECT_TRUE(Contents(path) == bytes);
 }
 
@@ -358,8 +357,9 @@ TEST(OtherUsers, LinkToAnotherUsersLogOpensReadOnlyLikeTheLogItself)
     fs::permissions(w.folder(), fs::perms::all);
     const fs::path theirs = w / "theirs";
     fs::create_directories(theirs);
-    fs::permissions(theirs, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(theirs,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
     const fs::path log = theirs / "boat.velkarolog";
     {
         auto made = MustOpen(log);
@@ -416,7 +416,8 @@ TEST(OtherUsers, ReaderOfAnImmutableLogSeesOneStateWhileTheOwnerWrites)
     ASSERT_EQ(reader.next(), '1');
     {
         auto owner = MustOpen(log, OpenMode::OpenExisting);
-        std::vector<RunInput> runs(300, RunInput{"2026-06-15", 1, 2, 5600, 81, 83, SpeedUnit::Kmh, std::string(60, 'o')});
+        std::vector<RunInput> runs(300,
+                                   RunInput{"2026-06-15", 1, 2, 5600, 81, 83, SpeedUnit::Kmh, std::string(60, 'o')});
         ASSERT_TRUE(owner->addRuns(runs));
     }
     ASSERT_EQ(::write(toChild[1], "g", 1), 1);

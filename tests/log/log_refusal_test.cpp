@@ -113,35 +113,34 @@ TEST_P(RefusedFiles, AreLeftByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedFiles,
-    testing::Values(
-        LeftCase{"Our_log_with_another_programs_wal_beside",
-                 [](const fs::path& folder, const fs::path& file) {
-                     MakeLog(file);
-                     const fs::path other = folder / "other" / "notes.db";
-                     fs::create_directories(other.parent_path());
-                     OtherProgramKilled(other, true);
-                     fs::copy_file(fs::path(other).concat("-wal"), fs::path(file).concat("-wal"));
-                     fs::remove_all(other.parent_path());
-                 },
-                 // Read through that write-ahead log, the log's pages are
-                 // another program's.
-                 Kind::Damaged},
-        LeftCase{"Another_programs_wal_database",
-                 [](const fs::path&, const fs::path& file) { OtherProgramKilled(file, true); },
-                 Kind::NotALog},
-        LeftCase{"Another_programs_database_with_a_hot_journal",
-                 [](const fs::path&, const fs::path& file) { OtherProgramKilled(file, false); },
-                 Kind::NotALog},
-        LeftCase{"Our_log_with_another_programs_journal_beside",
-                 [](const fs::path& folder, const fs::path& file) {
-                     MakeLog(file);
-                     const fs::path other = folder / "other" / "notes.db";
-                     fs::create_directories(other.parent_path());
-                     OtherProgramKilled(other, false);
-                     fs::copy_file(fs::path(other).concat("-journal"), fs::path(file).concat("-journal"));
-                     fs::remove_all(other.parent_path());
-                 },
-                 Kind::Damaged}),
+    testing::Values(LeftCase{"Our_log_with_another_programs_wal_beside",
+                             [](const fs::path& folder, const fs::path& file) {
+                                 MakeLog(file);
+                                 const fs::path other = folder / "other" / "notes.db";
+                                 fs::create_directories(other.parent_path());
+                                 OtherProgramKilled(other, true);
+                                 fs::copy_file(fs::path(other).concat("-wal"), fs::path(file).concat("-wal"));
+                                 fs::remove_all(other.parent_path());
+                             },
+                             // Read through that write-ahead log, the log's pages are
+                             // another program's.
+                             Kind::Damaged},
+                    LeftCase{"Another_programs_wal_database",
+                             [](const fs::path&, const fs::path& file) { OtherProgramKilled(file, true); },
+                             Kind::NotALog},
+                    LeftCase{"Another_programs_database_with_a_hot_journal",
+                             [](const fs::path&, const fs::path& file) { OtherProgramKilled(file, false); },
+                             Kind::NotALog},
+                    LeftCase{"Our_log_with_another_programs_journal_beside",
+                             [](const fs::path& folder, const fs::path& file) {
+                                 MakeLog(file);
+                                 const fs::path other = folder / "other" / "notes.db";
+                                 fs::create_directories(other.parent_path());
+                                 OtherProgramKilled(other, false);
+                                 fs::copy_file(fs::path(other).concat("-journal"), fs::path(file).concat("-journal"));
+                                 fs::remove_all(other.parent_path());
+                             },
+                             Kind::Damaged}),
     velkaro::testing_support::CaseName());
 
 // The other program still has its database open and goes on with it after
@@ -352,7 +351,8 @@ TEST_P(HostileSchemas, AreRefusedAsDamagedAndLeftAlone)
     MakeLog(path, 5);
     {
         RawConnection raw(path);
-        ASSERT_EQ(raw.execute("PRAGMA foreign_keys = OFF; PRAGMA writable_schema = ON; " + GetParam().change), SQLITE_OK);
+        ASSERT_EQ(raw.execute("PRAGMA foreign_keys = OFF; PRAGMA writable_schema = ON; " + GetParam().change),
+                  SQLITE_OK);
     }
     const auto before = Snapshot(w.folder());
     const auto start = std::chrono::steady_clock::now();

@@ -657,12 +657,14 @@ private slots:
         QCOMPARE(label, QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(csv)));
         QVERIFY2(highest > 0, "the progress never moved");
         QCOMPARE(answerer.boxes().size(), std::size_t{1});
-        QCOMPARE(answerer.boxes()[0].text, cancel ? QStringLiteral("The import was cancelled. Nothing was added.")
-                                                  : QStringLiteral("%1 runs were added to the log.").arg(kLines));
+        QCOMPARE(answerer.boxes()[0].text,
+                 cancel ? QStringLiteral("The import was cancelled. Nothing was added.")
+                        : QStringLiteral("%1 runs were added to the log.").arg(kLines));
         velkaro::ui::DestroyWindowSet();
-        auto log = velkaro::testlog::TestLog::Open(std::filesystem::path(TTestLogForm::DefaultLogPath().toStdU16String()),
-                                                   velkaro::testlog::OpenMode::OpenExisting)
-                       .log;
+        auto log =
+            velkaro::testlog::TestLog::Open(std::filesystem::path(TTestLogForm::DefaultLogPath().toStdU16String()),
+                                            velkaro::testlog::OpenMode::OpenExisting)
+                .log;
         QVERIFY(log);
         QCOMPARE(*log->runCount(1).value, cancel ? 0 : kLines);
     }

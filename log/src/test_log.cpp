@@ -2043,6 +2043,19 @@ ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, c
         if (progress && (done % kProgressEvery == 0 || done == 2 * lines) && !progress(done, 2 * lines))
             throw ImportCancelled{};
     };
+    // A million runs and their three index entries each touch far more
+    // pages than SQLite's usual cache holds: spilled and read back again,
+    // they would double the import's time. The usual cache comes back after.
+    struct LargeCache {
+        sqlite3* db;
+        explicit LargeCache(sqlite3* connection) : db(connection)
+        {
+            sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        }
+        ~LargeCache() { sqlite3_exec(db, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr); }
+        LargeCache(const LargeCache&) = delete;
+        LargeCache& operator=(const LargeCache&) = delete;
+    } cache(m_impl->db);
     Outcome<std::int64_t> written;
     try {
         written = m_impl->guarded([&] {

@@ -350,6 +350,18 @@ std::optional<std::string> FieldBeyondArithmetic(const RunInput& run, const RunC
     return std::nullopt;
 }
 
+// What the core works out for a run, or why it cannot.
+RunDerived DerivedOf(const RunInput& run, const RunContext& context)
+{
+    const TestRunResult result = Evaluate(run, context);
+    if (result.failure) {
+        if (const std::optional<std::string> field = FieldBeyondArithmetic(run, context))
+            throw Invalid("The " + *field + " is too large to be worked out");
+        throw *result.failure;
+    }
+    return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
+}
+
 // The checks of a run's own readings; the date comes back normalised.
 RunInput CheckedRun(const RunInput& run)
 {
@@ -660,21 +672,10 @@ struct TestLog::Impl {
             setup.real(0), setup.optionalReal(1), setup.optionalReal(2), propeller.real(0), propeller.integer(1) != 0};
     }
 
-    static RunDerived Derived(const RunInput& run, const RunContext& context)
-    {
-        const TestRunResult result = Evaluate(run, context);
-        if (result.failure) {
-            if (const std::optional<std::string> field = FieldBeyondArithmetic(run, context))
-                throw Invalid("The " + *field + " is too large to be worked out");
-            throw *result.failure;
-        }
-        return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
-    }
-
     RowId insertRun(const RunInput& input)
     {
         const RunInput run = CheckedRun(input);
-        const RunDerived derived = Derived(run, context(run.setupId, run.propellerId));
+        const RunDerived derived = DerivedOf(run, context(run.setupId, run.propellerId));
         Statement insert(db,
                          "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
                          "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent) "
@@ -1613,7 +1614,7 @@ Status TestLog::updateRun(RowId id, const RunInput& input)
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
             const RunInput run = CheckedRun(input);
-            const RunDerived derived = Impl::Derived(run, m_impl->context(run.setupId, run.propellerId));
+            const RunDerived derived = DerivedOf(run, m_impl->context(run.setupId, run.propellerId));
             m_impl->markRun(id);
             m_impl->stale.emplace(run.setupId, run.propellerId);
             Statement update(m_impl->db,
@@ -2022,6 +2023,71 @@ struct ImportCancelled {};
 // moves, rarely enough to cost nothing.
 constexpr std::int64_t kProgressEvery = 2000;
 
+// Every line read and worked out before the first is written, so a bad last
+// line costs no writing at all; `derived` gets each good line's values. The
+// reasons of the lines that are not runs, in the order of the lines.
+std::vector<RejectedLine> CheckLines(const csv::Parsed& parsed, const RecordReader& reader, const Contexts& contexts,
+                                     std::vector<RunDerived>& derived, const std::function<void()>& step)
+{
+    std::vector<RejectedLine> rejected;
+    for (const csv::Problem& problem : parsed.problems)
+        rejected.push_back({problem.line, Printable(problem.reason)});
+    for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+        const csv::Record& record = parsed.records[r];
+        std::string reasons;
+        const std::optional<RunInput> read = reader.read(record, reasons);
+        try {
+            if (read) {
+                const RunInput run = CheckedRun(*read);
+                derived[r] = DerivedOf(run, contexts.of(run));
+            } else {
+                rejected.push_back({record.line, reasons});
+            }
+        } catch (const LogFailure& failure) {
+            rejected.push_back({record.line, AsReason(failure.message)});
+        } catch (const ArithmeticError& error) {
+            rejected.push_back({record.line, std::string("the run cannot be worked out: ") + error.what()});
+        }
+        step();
+    }
+    std::stable_sort(
+        rejected.begin(), rejected.end(), [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
+    return rejected;
+}
+
+// Writes the checked lines through one prepared statement; the pairs whose
+// summaries must be worked out again go to `stale`.
+void AddLines(sqlite3* db, const csv::Parsed& parsed, const RecordReader& reader,
+              const std::vector<RunDerived>& derived, std::set<std::pair<RowId, RowId>>& stale,
+              const std::function<void()>& step)
+{
+    Statement insert(db,
+                     "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
+                     "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
+                     "slip_percent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+        std::string unused;
+        const RunInput run = CheckedRun(*reader.read(parsed.records[r], unused));
+        const RunDerived& values = derived[r];
+        insert.bind(1, run.dateTime)
+            .bind(2, run.setupId)
+            .bind(3, run.propellerId)
+            .bind(4, run.engineRpm)
+            .bind(5, run.speedOneWay)
+            .bind(6, run.speedOtherWay)
+            .bind(7, UnitCode(run.unit))
+            .bind(8, run.note)
+            .bind(9, values.twoWaySpeed)
+            .bind(10, values.twoWayKmh)
+            .bind(11, values.theoreticalKmh)
+            .bind(12, values.slipPercent);
+        insert.run();
+        insert.reset();
+        stale.emplace(run.setupId, run.propellerId);
+        step();
+    }
+}
+
 }  // namespace
 
 ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress)
@@ -2038,7 +2104,7 @@ ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, c
     const auto lines = static_cast<std::int64_t>(parsed.records.size()) - 1;
     std::int64_t done = 0;
     // Each line is checked, then added: two steps a line.
-    const auto step = [&] {
+    const std::function<void()> step = [&] {
         ++done;
         if (progress && (done % kProgressEvery == 0 || done == 2 * lines) && !progress(done, 2 * lines))
             throw ImportCancelled{};
@@ -2060,64 +2126,14 @@ ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, c
     try {
         written = m_impl->guarded([&] {
             return m_impl->write([&] {
-                std::vector<RejectedLine> rejected;
-                for (const csv::Problem& problem : parsed.problems)
-                    rejected.push_back({problem.line, Printable(problem.reason)});
-                const RecordReader reader(columns, decimalSeparator, m_impl->db);
-                const Contexts contexts(m_impl->db);
-                // Every line is checked and worked out before the first is
-                // written, so a bad last line costs no writing at all.
                 std::vector<RunDerived> derived(parsed.records.size());
-                for (std::size_t r = 1; r < parsed.records.size(); ++r) {
-                    const csv::Record& record = parsed.records[r];
-                    std::string reasons;
-                    const std::optional<RunInput> read = reader.read(record, reasons);
-                    try {
-                        if (read) {
-                            const RunInput run = CheckedRun(*read);
-                            derived[r] = Impl::Derived(run, contexts.of(run));
-                        } else {
-                            rejected.push_back({record.line, reasons});
-                        }
-                    } catch (const LogFailure& failure) {
-                        rejected.push_back({record.line, AsReason(failure.message)});
-                    } catch (const ArithmeticError& error) {
-                        rejected.push_back({record.line, std::string("the run cannot be worked out: ") + error.what()});
-                    }
-                    step();
-                }
+                const RecordReader reader(columns, decimalSeparator, m_impl->db);
+                std::vector<RejectedLine> rejected = CheckLines(parsed, reader, Contexts(m_impl->db), derived, step);
                 if (!rejected.empty()) {
-                    std::stable_sort(rejected.begin(),
-                                     rejected.end(),
-                                     [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
                     outcome.rejected = std::move(rejected);
                     throw ImportRefused{};
                 }
-                Statement insert(m_impl->db,
-                                 "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
-                                 "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
-                                 "slip_percent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-                for (std::size_t r = 1; r < parsed.records.size(); ++r) {
-                    std::string unused;
-                    const RunInput run = CheckedRun(*reader.read(parsed.records[r], unused));
-                    const RunDerived& values = derived[r];
-                    insert.bind(1, run.dateTime)
-                        .bind(2, run.setupId)
-                        .bind(3, run.propellerId)
-                        .bind(4, run.engineRpm)
-                        .bind(5, run.speedOneWay)
-                        .bind(6, run.speedOtherWay)
-                        .bind(7, UnitCode(run.unit))
-                        .bind(8, run.note)
-                        .bind(9, values.twoWaySpeed)
-                        .bind(10, values.twoWayKmh)
-                        .bind(11, values.theoreticalKmh)
-                        .bind(12, values.slipPercent);
-                    insert.run();
-                    insert.reset();
-                    m_impl->stale.emplace(run.setupId, run.propellerId);
-                    step();
-                }
+                AddLines(m_impl->db, parsed, reader, derived, m_impl->stale, step);
                 return lines;
             });
         });

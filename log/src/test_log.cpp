@@ -1136,7 +1136,10 @@ private:
         sqlite3* db = m_opened.db.get();
         bool writable = sqlite3_db_readonly(db, "main") == 0;
         if (writable) {
+            // Busy means another program is writing it: no reason to wait.
+            sqlite3_busy_timeout(db, 0);
             const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_busy_timeout(db, m_options.busyTimeoutMs);
             if (rc == SQLITE_OK) {
                 Execute(db, "ROLLBACK");
             } else if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) {

@@ -679,8 +679,13 @@ private slots:
         QTest::addColumn<QString>("name");
         const QString plain = QStringLiteral("boat two.velkarolog");
         QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log" << plain;
-        QTest::newRow("truncated log") << QByteArray("SQLite format 3\0", 16).append(QByteArray(84, '\1')) << false
-                                       << "is damaged or incomplete" << plain;
+        // The header of a log (its application_id at 68, version 1 at 60)
+        // and nothing after it.
+        const QByteArray cut = QByteArray("SQLite format 3\0", 16)
+                                   .append(QByteArray(84, '\1'))
+                                   .replace(60, 4, QByteArray("\0\0\0\1", 4))
+                                   .replace(68, 4, "VLKO");
+        QTest::newRow("truncated log") << cut << false << "is damaged or incomplete" << plain;
         QTest::newRow("new log") << QByteArray() << true << "" << plain;
         // Beyond the ANSI code page of a Windows machine.
         QTest::newRow("new log, name beyond ASCII")

@@ -1,10 +1,12 @@
 // The test log's costs on a log of 100 and of 100,000 runs over 50
 // propellers: adding a run with its commit (the user's wait after "Add"),
 // and what the window asks for when it opens (the first page of runs, the
-// comparison) and for its chart.
+// comparison) and for its chart; and the import of a million-line CSV.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,6 +93,47 @@ void OpenLog(benchmark::State& state)
         benchmark::DoNotOptimize(TestLog::Open(path, OpenMode::OpenExisting));
 }
 BENCHMARK(OpenLog)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Import CSV…" of a file of 1,000,000 runs (56 MB, written first, as a
+// user's export would be), into a log that holds the setup and the two
+// propellers it names: the import's own time, from the file's text to the
+// commit.
+void ImportMillionLines(benchmark::State& state)
+{
+    const fs::path csv = fs::temp_directory_path() / "velkaro-log-bench-import.csv";
+    const fs::path path = fs::temp_directory_path() / "velkaro-log-bench-import.velkarolog";
+    {
+        std::ofstream out(csv, std::ios::binary | std::ios::trunc);
+        out << "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note\r\n";
+        for (std::int64_t i = 0; i < state.range(0); ++i)
+            out << "2026-06-" << 10 + i % 20 << "T10:" << 10 + i % 50 << ",Ski boat," << (i % 2 ? 'A' : 'B') << ','
+                << 4500 + i % 1300 << ",78.5,82,km/h,light trim " << i % 7 << "\r\n";
+    }
+    std::ifstream in(csv, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(fs::path(path).concat(suffix), ignored);
+        auto log = std::move(TestLog::Open(path, OpenMode::CreateNew).log);
+        if (!log || !log->addSetup({.name = "Ski boat", .gearRatio = 1.87}) ||
+            !log->addPropeller({.label = "A", .pitch = 21}) || !log->addPropeller({.label = "B", .pitch = 19})) {
+            state.SkipWithError("no log");
+            return;
+        }
+        state.ResumeTiming();
+        const ImportOutcome outcome = log->importCsv(text, '.');
+        if (outcome.added != state.range(0))
+            state.SkipWithError("import failed");
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    std::error_code ignored;
+    fs::remove(csv, ignored);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(fs::path(path).concat(suffix), ignored);
+}
+BENCHMARK(ImportMillionLines)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

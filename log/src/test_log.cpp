@@ -6,9 +6,11 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <set>
@@ -17,6 +19,7 @@
 
 #include "csv.h"
 #include "schema.h"
+#include "untrusted_file.h"
 #include "velkaro/core/number_text.h"
 
 #ifdef _WIN32
@@ -25,6 +28,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -47,6 +51,21 @@ std::string PathText(const fs::path& path)
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
+
+// A message is shown in a box and read aloud: a control byte from a file
+// name or a CSV field (a NUL, a line end, an escape) would cut it short or
+// garble it, so each is shown as a question mark.
+std::string Printable(std::string_view text)
+{
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = '?';
+    return shown;
+}
+
+// A path as a message shows it.
+std::string Shown(const fs::path& path) { return Printable(PathText(path)); }
 
 // ---------------------------------------------------------------------------
 // Statements
@@ -77,7 +96,11 @@ public:
     Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
     Statement& bind(int index, std::string_view value)
     {
-        check(sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+        const int rc =
+            sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (rc == SQLITE_TOOBIG)
+            throw LogFailure{LogFailure::Kind::Invalid, "A text is too long for the test log"};
+        check(rc);
         return *this;
     }
     Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
@@ -150,7 +173,7 @@ std::int64_t PragmaValue(sqlite3* db, const char* sql)
 
 LogFailure Invalid(std::string message) { return {Kind::Invalid, std::move(message)}; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 bool FolderWritable(const fs::path& file)
 {
@@ -158,7 +181,13 @@ bool FolderWritable(const fs::path& file)
     static_cast<void>(file);
     return true;
 #else
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    // The folder that holds the file itself: a link's own folder may be
+    // writable while the log it names lies in someone else's.
+    std::error_code error;
+    fs::path real = fs::canonical(file, error);
+    if (error)
+        real = fs::absolute(file, error);
+    const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
     return ::access(folder.c_str(), W_OK) == 0;
 #endif
 }
@@ -167,7 +196,7 @@ bool IsReadOnlyErrno(int error) { return error == EACCES || error == EPERM || er
 
 LogFailure FailureFor(const fs::path& path, int code, int systemErrno)
 {
-    const std::string name = PathText(path);
+    const std::string name = Shown(path);
     switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -177,6 +206,11 @@ LogFailure FailureFor(const fs::path& path, int code, int systemErrno)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
+    // A value longer than the log ever writes, or a statement that ran far
+    // longer than any of the log's own: the file holds what the log did not
+    // put there.
+    case SQLITE_TOOBIG:
+    case SQLITE_INTERRUPT:
         return {Kind::Damaged, "The test log " + name + " is damaged or incomplete"};
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
@@ -187,6 +221,8 @@ LogFailure FailureFor(const fs::path& path, int code, int systemErrno)
             return {Kind::ReadOnly, "The test log " + name + " is open read-only"};
         break;
     case SQLITE_IOERR:
+        if (code == SQLITE_IOERR_SHORT_READ)  // a page the file says it has is not there
+            return {Kind::Damaged, "The test log " + name + " is damaged or incomplete"};
         if (systemErrno == ENOSPC)
             return {Kind::DiskFull, "Cannot write the test log " + name + ". The disk is full"};
         if (systemErrno == EROFS)
@@ -294,6 +330,38 @@ std::vector<std::string> WarningsOf(const TestRunResult& result)
     return warnings;
 }
 
+// The reading that takes a run beyond what the arithmetic can carry: the one
+// that, put back to an ordinary value, lets the run be worked out.
+// RPM 5500, speed 1e300 km/h -> "speed one way".
+std::optional<std::string> FieldBeyondArithmetic(const RunInput& run, const RunContext& context)
+{
+    const std::array<std::pair<const char*, std::function<void(RunInput&)>>, 3> fields = {{
+        {"RPM", [](RunInput& r) { r.engineRpm = 5000; }},
+        {"speed one way", [](RunInput& r) { r.speedOneWay = 50; }},
+        {"speed the other way",
+         [](RunInput& r) { r.speedOtherWay = r.speedOtherWay ? std::optional(50.0) : std::nullopt; }},
+    }};
+    for (const auto& [name, ordinary] : fields) {
+        RunInput tried = run;
+        ordinary(tried);
+        if (!(tried == run) && !Evaluate(tried, context).failure)
+            return name;
+    }
+    return std::nullopt;
+}
+
+// What the core works out for a run, or why it cannot.
+RunDerived DerivedOf(const RunInput& run, const RunContext& context)
+{
+    const TestRunResult result = Evaluate(run, context);
+    if (result.failure) {
+        if (const std::optional<std::string> field = FieldBeyondArithmetic(run, context))
+            throw Invalid("The " + *field + " is too large to be worked out");
+        throw *result.failure;
+    }
+    return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
+}
+
 // The checks of a run's own readings; the date comes back normalised.
 RunInput CheckedRun(const RunInput& run)
 {
@@ -351,9 +419,17 @@ std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count)
 
 enum class FileShape { Missing, Empty, NotALog, Truncated, Database, NotAFile, Unreadable };
 
+bool NonEmptyBeside(const fs::path& path, const char* suffix)
+{
+    std::error_code error;
+    return fs::file_size(fs::path(path).concat(suffix), error) > 0 && !error;
+}
+
 // Looks at the first bytes only: SQLite must not be let loose on a file that
-// is not one of its own (it would make it one), and a file cut short is
-// found here rather than half-way through a query.
+// is not a log (opening it would roll back its journal or merge its
+// write-ahead log into it, and a closing connection would make it one of its
+// own), and a file cut short is found here rather than half-way through a
+// query.
 FileShape ShapeOf(const fs::path& path)
 {
     std::error_code error;
@@ -380,6 +456,17 @@ FileShape ShapeOf(const fs::path& path)
         return FileShape::NotALog;
     if (got < kHeaderSize)
         return FileShape::Truncated;
+    // The log's migration writes both in its first transaction, before the
+    // file is switched to a write-ahead log, so both are in the file itself.
+    if (BigEndian(&header[68], 4) != static_cast<std::uint32_t>(schema::kApplicationId))
+        return FileShape::NotALog;
+    if (BigEndian(&header[60], 4) < 1)
+        return FileShape::Truncated;
+    // A log in WAL mode never has a rollback journal: one beside it is not
+    // the log's, and SQLite would play it back into the log.
+    const bool walMode = header[18] == 2 && header[19] == 2;
+    if (walMode && NonEmptyBeside(path, "-journal"))
+        return FileShape::Truncated;
     std::uint32_t pageSize = BigEndian(&header[16], 2);
     if (pageSize == 1)
         pageSize = 65536;
@@ -390,11 +477,7 @@ FileShape ShapeOf(const fs::path& path)
     // With a write-ahead log or a rollback journal beside it, the file may
     // rightly be shorter than its header says (a checkpoint that found the
     // disk full, a commit cut short): SQLite recovers from what is beside it.
-    bool recoverable = false;
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::error_code sideError;
-        recoverable = recoverable || (fs::file_size(fs::path(path).concat(suffix), sideError) > 0 && !sideError);
-    }
+    const bool recoverable = NonEmptyBeside(path, "-wal") || NonEmptyBeside(path, "-journal");
     if (pagesValid && !recoverable && size < static_cast<std::uintmax_t>(pageSize) * pages)
         return FileShape::Truncated;
     return FileShape::Database;
@@ -430,10 +513,19 @@ void RemoveCreated(const fs::path& path)
 
 // ---------------------------------------------------------------------------
 
+// The longest any one call may run: far beyond what the log's own
+// statements need on a log of a million runs, so only a file made to keep
+// SQLite busy meets it.
+constexpr auto kCallBudget = std::chrono::seconds(120);
+
 struct TestLog::Impl {
     fs::path path;
+    std::unique_ptr<untrusted::Watch> watch;  // outlives the connection it watches
     sqlite3* db = nullptr;
     bool readOnly = false;
+    // Set for good when SQLite has found a damaged page: writing on would
+    // build on it.
+    mutable bool damaged = false;
 
     ~Impl() { sqlite3_close_v2(db); }
 
@@ -442,10 +534,33 @@ struct TestLog::Impl {
     template <class F>
     auto guarded(F&& action) const -> Outcome<decltype(action())>
     {
+        struct Deadline {
+            untrusted::Watch* watch;
+            explicit Deadline(untrusted::Watch* w) : watch(w)
+            {
+                if (watch)
+                    watch->setDeadline(untrusted::Watch::Clock::now() + kCallBudget);
+            }
+            ~Deadline()
+            {
+                if (watch)
+                    watch->setDeadline(untrusted::Watch::Clock::time_point::max());
+            }
+            Deadline(const Deadline&) = delete;
+            Deadline& operator=(const Deadline&) = delete;
+        } deadline(watch.get());
         try {
             return {action(), std::nullopt};
         } catch (const SqlError& error) {
-            return {std::nullopt, failureFor(error)};
+            const LogFailure failure = failureFor(error);
+            if ((error.code & 0xFF) == SQLITE_CORRUPT || (error.code & 0xFF) == SQLITE_NOTADB ||
+                error.code == SQLITE_IOERR_SHORT_READ) {
+                damaged = true;
+                // What was committed stays in the write-ahead log; closing
+                // must not write it into the damaged file.
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            }
+            return {std::nullopt, failure};
         } catch (const LogFailure& failure) {
             return {std::nullopt, failure};
         } catch (const ArithmeticError& error) {
@@ -469,8 +584,10 @@ struct TestLog::Impl {
     template <class F>
     auto write(F&& action) -> decltype(action())
     {
+        if (damaged)
+            throw LogFailure{Kind::Damaged, "The test log " + Shown(path) + " is damaged or incomplete"};
         if (readOnly)
-            throw LogFailure{Kind::ReadOnly, "The test log " + PathText(path) + " is open read-only"};
+            throw LogFailure{Kind::ReadOnly, "The test log " + Shown(path) + " is open read-only"};
         Execute(db, "BEGIN IMMEDIATE");
         try {
             if constexpr (std::is_void_v<decltype(action())>) {
@@ -555,18 +672,10 @@ struct TestLog::Impl {
             setup.real(0), setup.optionalReal(1), setup.optionalReal(2), propeller.real(0), propeller.integer(1) != 0};
     }
 
-    static RunDerived Derived(const RunInput& run, const RunContext& context)
-    {
-        const TestRunResult result = Evaluate(run, context);
-        if (result.failure)
-            throw *result.failure;
-        return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
-    }
-
     RowId insertRun(const RunInput& input)
     {
         const RunInput run = CheckedRun(input);
-        const RunDerived derived = Derived(run, context(run.setupId, run.propellerId));
+        const RunDerived derived = DerivedOf(run, context(run.setupId, run.propellerId));
         Statement insert(db,
                          "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
                          "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent) "
@@ -667,19 +776,69 @@ std::string ImmutableUri(const fs::path& path)
     return uri + "?immutable=1";
 }
 
-enum class Access { ReadWrite, ReadOnly, Immutable };
+enum class Access { ReadWrite, ReadOnly, Immutable, Snapshot };
 
-// Immutable: a file on a medium or in a folder where nothing can be written,
-// so no other program can be writing it either; SQLite then needs no
-// files beside it.
+// Whether nothing at all can be written where the file lies (a CD, a
+// read-only mount): then no other program can be changing it either.
+bool OnReadOnlyMedium(const fs::path& path)
+{
+#ifdef _WIN32
+    static_cast<void>(path);
+    return false;
+#else
+    struct statvfs medium {};
+    return ::statvfs(path.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+#endif
+}
+
+// The whole file as it was at one moment: read again while its size or
+// time changed under the reading.
+std::optional<std::string> StableCopy(const fs::path& path)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code error;
+        const auto sizeBefore = fs::file_size(path, error);
+        const auto timeBefore = fs::last_write_time(path, error);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto sizeAfter = fs::file_size(path, error);
+        const auto timeAfter = fs::last_write_time(path, error);
+        if (!error && !in.bad() && sizeBefore == sizeAfter && timeBefore == timeAfter && bytes.size() == sizeAfter)
+            return bytes;
+    }
+    return std::nullopt;
+}
+
+// A copy of the file in memory, read-only. SQLite reads the file as
+// immutable where nothing can change it; where its owner may still write it,
+// an immutable reader would mix pages it read before the owner's change with
+// pages read after, so the log is read from a copy of one moment instead.
+int LoadSnapshot(sqlite3* db, const fs::path& path)
+{
+    std::optional<std::string> bytes = StableCopy(path);
+    if (!bytes)
+        return SQLITE_CANTOPEN;
+    if (bytes->size() > kHeaderSize)  // the copy has no write-ahead log to go with it
+        (*bytes)[18] = (*bytes)[19] = 1;
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes->size()));
+    if (!copy)
+        return SQLITE_NOMEM;
+    std::copy(bytes->begin(), bytes->end(), copy);
+    const auto size = static_cast<sqlite3_int64>(bytes->size());
+    return sqlite3_deserialize(
+        db, "main", copy, size, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+}
+
 Connection Connect(const fs::path& path, Access access, const OpenOptions& options)
 {
     Connection connection;
     int flags = SQLITE_OPEN_NOMUTEX;
-    flags |= access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    flags |= access == Access::ReadWrite || access == Access::Snapshot ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (access == Access::Immutable)
         flags |= SQLITE_OPEN_URI;
-    const std::string name = access == Access::Immutable ? ImmutableUri(path) : PathText(path);
+    const std::string name = access == Access::Immutable  ? ImmutableUri(path)
+                             : access == Access::Snapshot ? std::string(":memory:")
+                                                          : PathText(path);
     connection.code = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
     if (connection.code != SQLITE_OK) {
         connection.systemErrno = connection.db ? sqlite3_system_errno(connection.db) : 0;
@@ -695,6 +854,18 @@ Connection Connect(const fs::path& path, Access access, const OpenOptions& optio
     sqlite3_db_config(connection.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(connection.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(connection.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    // Until the file is taken as a log that may be written, closing must not
+    // checkpoint the write-ahead log beside it into it.
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    untrusted::LowerLimits(connection.db);
+    sqlite3_exec(connection.db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    if (access == Access::Snapshot) {
+        connection.code = LoadSnapshot(connection.db, path);
+        if (connection.code != SQLITE_OK) {
+            sqlite3_close_v2(connection.db);
+            connection.db = nullptr;
+        }
+    }
     return connection;
 }
 
@@ -734,16 +905,13 @@ void CheckTables(sqlite3* db)
     }
 }
 
-std::string NotALogMessage(const fs::path& path) { return "The file " + PathText(path) + " is not a Velkaro test log"; }
+std::string NotALogMessage(const fs::path& path) { return "The file " + Shown(path) + " is not a Velkaro test log"; }
 
-std::string DamagedMessage(const fs::path& path)
-{
-    return "The test log " + PathText(path) + " is damaged or incomplete";
-}
+std::string DamagedMessage(const fs::path& path) { return "The test log " + Shown(path) + " is damaged or incomplete"; }
 
 std::string ReadOnlyFolderMessage(const fs::path& path)
 {
-    return "Cannot write the test log " + PathText(path) + ". The folder is write-protected";
+    return "Cannot write the test log " + Shown(path) + ". The folder is write-protected";
 }
 
 // What opening found out about the file before SQLite sees it.
@@ -751,6 +919,7 @@ struct Prepared {
     FileShape shape = FileShape::Missing;
     bool createdHere = false;  // a failure later removes it again
     bool raced = false;        // another program created it meanwhile
+    std::uintmax_t links = 1;  // names of the file
     std::optional<LogFailure> failure{};
 };
 
@@ -762,13 +931,13 @@ Prepared CreateMissing(const fs::path& path, OpenMode mode)
         fs::create_directories(path.parent_path(), error);
     const int created = error ? error.value() : CreateExclusively(path);
     if (created == ENOSPC)
-        prepared.failure = {Kind::DiskFull, "Cannot write the test log " + PathText(path) + ". The disk is full"};
+        prepared.failure = {Kind::DiskFull, "Cannot write the test log " + Shown(path) + ". The disk is full"};
     else if (IsReadOnlyErrno(created))
         prepared.failure = {Kind::ReadOnlyFolder, ReadOnlyFolderMessage(path)};
     else if (created == EEXIST)
         prepared.raced = true;
     else if (created != 0)
-        prepared.failure = {Kind::Io, "Cannot create the test log " + PathText(path)};
+        prepared.failure = {Kind::Io, "Cannot create the test log " + Shown(path)};
     else
         prepared.createdHere = true;
     return prepared;
@@ -786,13 +955,18 @@ Prepared PrepareFile(const fs::path& path, OpenMode mode)
         prepared.failure = {Kind::Damaged, DamagedMessage(path)};
         break;
     case FileShape::Unreadable:
-        prepared.failure = {Kind::Io, "Cannot read the test log " + PathText(path)};
+        prepared.failure = {Kind::Io, "Cannot read the test log " + Shown(path)};
         break;
-    case FileShape::Database:
+    case FileShape::Database: {
         if (mode == OpenMode::CreateNew)
             prepared.failure = {Kind::Exists,
-                                "The file " + PathText(path) + " already exists. Choose a new name for the new log"};
+                                "The file " + Shown(path) + " already exists. Choose a new name for the new log"};
+        std::error_code error;
+        prepared.links = fs::hard_link_count(path, error);
+        if (error)
+            prepared.links = 1;
         break;
+    }
     case FileShape::Empty:
         // Nothing to lose, and what a creation cut short leaves behind.
         if (mode == OpenMode::OpenExisting)
@@ -800,7 +974,7 @@ Prepared PrepareFile(const fs::path& path, OpenMode mode)
         break;
     case FileShape::Missing:
         if (mode == OpenMode::OpenExisting)
-            prepared.failure = {Kind::NotFound, "The test log " + PathText(path) + " does not exist"};
+            prepared.failure = {Kind::NotFound, "The test log " + Shown(path) + " does not exist"};
         else
             return CreateMissing(path, mode);
         break;
@@ -814,29 +988,51 @@ struct CloseDatabase {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
 struct Opened {
+    std::unique_ptr<untrusted::Watch> watch;  // outlives the connection it watches
     Database db;
     bool readOnly = false;
     std::optional<std::string> notice;
     std::optional<LogFailure> failure;
 };
 
+// How long the check of every page at open may take: a log of a season's
+// runs is checked whole in a fraction of it; a larger one is checked as far
+// as it gets, and SQLite's own checks of each page it reads later do the rest.
+constexpr auto kOpenCheckBudget = std::chrono::milliseconds(1500);
+
+constexpr std::array<const char*, 3> kBesideSuffixes = {"-wal", "-shm", "-journal"};
+
 // SQLite's side of opening: a file of ours, at our version (migrated where
-// older, read-only where newer), ready for writing where it may be written.
+// older, read-only where newer, damaged, under two names or not writable),
+// ready for writing where it may be written. A file it refuses is left as it
+// was: no checkpoint, no rollback, and the files SQLite made beside it
+// removed again.
 class Opener {
 public:
     Opener(const fs::path& path, const OpenOptions& options, const Prepared& prepared)
         : m_path(path), m_options(options), m_prepared(prepared)
     {
+        for (std::size_t i = 0; i < kBesideSuffixes.size(); ++i) {
+            std::error_code error;
+            m_besideBefore[i] = fs::exists(fs::symlink_status(fs::path(path).concat(kBesideSuffixes[i]), error));
+        }
     }
 
     Opened open()
     {
         try {
             connect(Access::ReadWrite);
-            if (m_prepared.shape == FileShape::Database)
+            if (m_prepared.shape == FileShape::Database) {
                 checkOurs();
-            if (!m_opened.readOnly)
+                if (m_prepared.links > 1)
+                    becomeReadOnly("The test log " + Shown(m_path) +
+                                   " has more than one name (a hard link), and writing through two names would "
+                                   "damage it. It is opened read-only");
+            }
+            if (!m_opened.readOnly) {
                 prepareForWriting();
+                checkWritable();
+            }
             CheckTables(m_opened.db.get());
         } catch (const LogFailure& failure) {
             return failed(failure);
@@ -845,6 +1041,8 @@ public:
                 return std::move(m_opened);
             return failed(FailureFor(m_path, error.code, error.systemErrno));
         }
+        if (!m_opened.readOnly)  // the log's own: its last connection tidies up as usual
+            sqlite3_db_config(m_opened.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return std::move(m_opened);
     }
 
@@ -852,12 +1050,17 @@ private:
     void connect(Access access)
     {
         m_opened.db.reset();
+        m_opened.watch.reset();
         Connection connection = Connect(m_path, access, m_options);
         if (!connection.db)
             throw SqlError{connection.code, connection.systemErrno};
         m_opened.db.reset(connection.db);
+        m_opened.watch = std::make_unique<untrusted::Watch>(connection.db);
     }
 
+    // What SQLite reads, through the write-ahead log beside the file: the
+    // header's word was checked before, but the log beside it may be
+    // another program's.
     void checkOurs()
     {
         sqlite3* db = m_opened.db.get();
@@ -872,9 +1075,44 @@ private:
             connect(Access::ReadOnly);
             Execute(m_opened.db.get(), "PRAGMA query_only = 1");
             m_opened.readOnly = true;
-            m_opened.notice = "The test log " + PathText(m_path) +
-                              " was written by a newer version of Velkaro. It is opened read-only";
+            m_opened.notice =
+                "The test log " + Shown(m_path) + " was written by a newer version of Velkaro. It is opened read-only";
+            return;
         }
+        if (!untrusted::SchemaIsShipped(db, static_cast<int>(version)))
+            throw LogFailure{Kind::Damaged, DamagedMessage(m_path)};
+        if (!pagesSound())
+            becomeReadOnly(DamagedMessage(m_path) + ". It is opened read-only");
+    }
+
+    bool pagesSound()
+    {
+        m_opened.watch->setDeadline(untrusted::Watch::Clock::now() + kOpenCheckBudget);
+        bool sound = true;
+        try {
+            Statement check(m_opened.db.get(), "PRAGMA quick_check(1)");
+            sound = check.step() && check.text(0) == "ok";
+        } catch (const SqlError& error) {
+            if ((error.code & 0xFF) == SQLITE_INTERRUPT && m_opened.watch->expired())
+                sound = true;  // out of time: taken as sound as far as it got
+            else if (FailureFor(m_path, error.code, error.systemErrno).kind == Kind::Damaged)
+                sound = false;
+            else
+                throw;
+        }
+        m_opened.watch->setDeadline(untrusted::Watch::Clock::time_point::max());
+        return sound;
+    }
+
+    // The connection stays; only reading is allowed through it, and closing
+    // it checkpoints nothing.
+    void becomeReadOnly(std::string notice)
+    {
+        if (m_opened.readOnly)
+            return;
+        Execute(m_opened.db.get(), "PRAGMA query_only = 1");
+        m_opened.readOnly = true;
+        m_opened.notice = std::move(notice);
     }
 
     void prepareForWriting()
@@ -890,6 +1128,31 @@ private:
         journal.step();
     }
 
+    // Whether a write can start: SQLite opens a file it cannot write (a
+    // read-only mount, a write-ahead log beside it that belongs to another
+    // user) read-only without a word, and every save would then fail.
+    void checkWritable()
+    {
+        sqlite3* db = m_opened.db.get();
+        bool writable = sqlite3_db_readonly(db, "main") == 0;
+        if (writable) {
+            // Busy means another program is writing it: no reason to wait.
+            sqlite3_busy_timeout(db, 0);
+            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_busy_timeout(db, m_options.busyTimeoutMs);
+            if (rc == SQLITE_OK) {
+                Execute(db, "ROLLBACK");
+            } else if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) {
+                const LogFailure failure = FailureFor(m_path, rc, sqlite3_system_errno(db));
+                if (failure.kind != Kind::ReadOnly && failure.kind != Kind::ReadOnlyFolder)
+                    throw SqlError{rc, sqlite3_system_errno(db)};
+                writable = false;
+            }
+        }
+        if (!writable)
+            becomeReadOnly("The test log " + Shown(m_path) + " is write-protected. It is opened read-only");
+    }
+
     // A log of ours in a folder where nothing may be written (a CD, a
     // write-protected share) can still be read.
     bool readOnlyFallback(const SqlError& error)
@@ -899,12 +1162,12 @@ private:
             (failure.kind != Kind::ReadOnlyFolder && failure.kind != Kind::ReadOnly))
             return false;
         // Immutable would not see what a write-ahead log beside it holds.
-        std::error_code sizeError;
-        const bool walBeside = fs::file_size(fs::path(m_path).concat("-wal"), sizeError) > 0 && !sizeError;
-        if (!readable(Access::ReadOnly) && (FolderWritable(m_path) || walBeside || !readable(Access::Immutable)))
+        const bool walBeside = NonEmptyBeside(m_path, "-wal");
+        if (!readable(Access::ReadOnly) && (FolderWritable(m_path) || walBeside ||
+                                            !readable(OnReadOnlyMedium(m_path) ? Access::Immutable : Access::Snapshot)))
             return false;
         m_opened.readOnly = true;
-        m_opened.notice = "The test log " + PathText(m_path) + " is write-protected. It is opened read-only";
+        m_opened.notice = "The test log " + Shown(m_path) + " is write-protected. It is opened read-only";
         return true;
     }
 
@@ -914,6 +1177,10 @@ private:
             connect(access);
             Execute(m_opened.db.get(), "PRAGMA query_only = 1");
             if (PragmaValue(m_opened.db.get(), "PRAGMA application_id") != schema::kApplicationId)
+                return false;
+            const std::int64_t version = PragmaValue(m_opened.db.get(), "PRAGMA user_version");
+            if (version <= schema::kVersion &&
+                !untrusted::SchemaIsShipped(m_opened.db.get(), static_cast<int>(version)))
                 return false;
             CheckTables(m_opened.db.get());
         } catch (const SqlError&) {
@@ -929,16 +1196,31 @@ private:
         if (failure.kind == Kind::Damaged && m_prepared.shape != FileShape::Database)
             failure = {Kind::NotALog, NotALogMessage(m_path)};
         m_opened.db.reset();
+        m_opened.watch.reset();
         if (m_prepared.createdHere)
             RemoveCreated(m_path);
+        else
+            removeMadeBeside();
         Opened result;
         result.failure = std::move(failure);
         return result;
     }
 
+    // What the refused connection made beside the file (SQLite makes the
+    // write-ahead log and its index to read a file in WAL mode).
+    void removeMadeBeside() const
+    {
+        for (std::size_t i = 0; i < kBesideSuffixes.size(); ++i) {
+            std::error_code ignored;
+            if (!m_besideBefore[i])
+                fs::remove(fs::path(m_path).concat(kBesideSuffixes[i]), ignored);
+        }
+    }
+
     const fs::path& m_path;
     const OpenOptions& m_options;
     const Prepared& m_prepared;
+    std::array<bool, kBesideSuffixes.size()> m_besideBefore{};
     Opened m_opened;
 };
 
@@ -949,7 +1231,7 @@ TestLog::~TestLog() = default;
 
 const std::filesystem::path& TestLog::path() const { return m_impl->path; }
 
-bool TestLog::readOnly() const { return m_impl->readOnly; }
+bool TestLog::readOnly() const { return m_impl->readOnly || m_impl->damaged; }
 
 int TestLog::SchemaVersion() { return schema::kVersion; }
 
@@ -972,9 +1254,37 @@ OpenOutcome TestLog::Open(const std::filesystem::path& path, OpenMode mode, cons
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+    impl->watch = std::move(opened.watch);
     impl->db = opened.db.release();
     impl->readOnly = opened.readOnly;
     outcome.notice = opened.notice;
+    outcome.log.reset(new TestLog(std::move(impl)));
+    return outcome;
+}
+
+OpenOutcome TestLog::anotherConnection() const
+{
+    OpenOutcome outcome;
+    const Connection connection =
+        Connect(m_impl->path, m_impl->readOnly ? Access::ReadOnly : Access::ReadWrite, OpenOptions{});
+    if (!connection.db) {
+        outcome.failure = FailureFor(m_impl->path, connection.code, connection.systemErrno);
+        return outcome;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = m_impl->path;
+    impl->watch = std::make_unique<untrusted::Watch>(connection.db);
+    impl->db = connection.db;
+    impl->readOnly = m_impl->readOnly || m_impl->damaged;
+    try {
+        Execute(impl->db, impl->readOnly ? "PRAGMA query_only = 1" : "PRAGMA foreign_keys = ON");
+        Execute(impl->db, "PRAGMA synchronous = FULL");
+    } catch (const SqlError& error) {
+        outcome.failure = impl->failureFor(error);
+        return outcome;
+    }
+    if (!impl->readOnly)
+        sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     outcome.log.reset(new TestLog(std::move(impl)));
     return outcome;
 }
@@ -1307,7 +1617,7 @@ Status TestLog::updateRun(RowId id, const RunInput& input)
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
             const RunInput run = CheckedRun(input);
-            const RunDerived derived = Impl::Derived(run, m_impl->context(run.setupId, run.propellerId));
+            const RunDerived derived = DerivedOf(run, m_impl->context(run.setupId, run.propellerId));
             m_impl->markRun(id);
             m_impl->stale.emplace(run.setupId, run.propellerId);
             Statement update(m_impl->db,
@@ -1565,7 +1875,7 @@ Outcome<std::string> TestLog::exportCsv(std::optional<RowId> setupId, char decim
         if (setupId)
             rows.bind(1, *setupId);
         while (rows.step()) {
-            const std::array<std::string, 11> fields = {rows.text(0),
+            const std::array<std::string, 11> fields = {GuardedText(rows.text(0)),
                                                         GuardedText(rows.text(1)),
                                                         GuardedText(rows.text(2)),
                                                         WriteNumber(rows.real(3), decimalSeparator),
@@ -1674,69 +1984,166 @@ std::string AsReason(std::string message)
     return message;
 }
 
-// Adds the run of every line after the header through `insert`; a line
-// that is not a run, or that the log refuses, goes to `rejected`.
-std::int64_t AddRecords(const csv::Parsed& parsed, const RecordReader& reader,
-                        const std::function<void(const RunInput&)>& insert, std::vector<RejectedLine>& rejected)
+// What working out a line's run needs from its setup and propeller, read
+// once for the whole import.
+class Contexts {
+public:
+    explicit Contexts(sqlite3* db)
+    {
+        Statement setups(db, "SELECT id, gear_ratio, wot_from, wot_to FROM setup");
+        while (setups.step())
+            m_setups[setups.integer(0)] = {setups.real(1), setups.optionalReal(2), setups.optionalReal(3)};
+        Statement propellers(db, "SELECT id, pitch, cupped FROM propeller");
+        while (propellers.step())
+            m_propellers[propellers.integer(0)] = {propellers.real(1), propellers.integer(2) != 0};
+    }
+
+    RunContext of(const RunInput& run) const
+    {
+        const SetupPart& setup = m_setups.at(run.setupId);
+        const PropellerPart& propeller = m_propellers.at(run.propellerId);
+        return {setup.gearRatio, setup.wotFrom, setup.wotTo, propeller.pitch, propeller.cupped};
+    }
+
+private:
+    struct SetupPart {
+        double gearRatio = 0;
+        std::optional<double> wotFrom;
+        std::optional<double> wotTo;
+    };
+    struct PropellerPart {
+        double pitch = 0;
+        bool cupped = false;
+    };
+    std::map<RowId, SetupPart> m_setups;
+    std::map<RowId, PropellerPart> m_propellers;
+};
+
+// The caller gave up: the transaction is rolled back.
+struct ImportCancelled {};
+
+// Progress is told every this many lines: often enough for a bar that
+// moves, rarely enough to cost nothing.
+constexpr std::int64_t kProgressEvery = 2000;
+
+// Every line read and worked out before the first is written, so a bad last
+// line costs no writing at all; `derived` gets each good line's values. The
+// reasons of the lines that are not runs, in the order of the lines.
+std::vector<RejectedLine> CheckLines(const csv::Parsed& parsed, const RecordReader& reader, const Contexts& contexts,
+                                     std::vector<RunDerived>& derived, const std::function<void()>& step)
 {
-    std::int64_t added = 0;
+    std::vector<RejectedLine> rejected;
+    for (const csv::Problem& problem : parsed.problems)
+        rejected.push_back({problem.line, Printable(problem.reason)});
     for (std::size_t r = 1; r < parsed.records.size(); ++r) {
         const csv::Record& record = parsed.records[r];
         std::string reasons;
-        const std::optional<RunInput> run = reader.read(record, reasons);
-        if (!run) {
-            rejected.push_back({record.line, reasons});
-            continue;
-        }
+        const std::optional<RunInput> read = reader.read(record, reasons);
         try {
-            insert(*run);
-            ++added;
+            if (read) {
+                const RunInput run = CheckedRun(*read);
+                derived[r] = DerivedOf(run, contexts.of(run));
+            } else {
+                rejected.push_back({record.line, reasons});
+            }
         } catch (const LogFailure& failure) {
-            if (failure.kind != Kind::Invalid)
-                throw;
             rejected.push_back({record.line, AsReason(failure.message)});
         } catch (const ArithmeticError& error) {
             rejected.push_back({record.line, std::string("the run cannot be worked out: ") + error.what()});
         }
+        step();
     }
-    return added;
+    std::stable_sort(
+        rejected.begin(), rejected.end(), [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
+    return rejected;
+}
+
+// Writes the checked lines through one prepared statement; the pairs whose
+// summaries must be worked out again go to `stale`.
+void AddLines(sqlite3* db, const csv::Parsed& parsed, const RecordReader& reader,
+              const std::vector<RunDerived>& derived, std::set<std::pair<RowId, RowId>>& stale,
+              const std::function<void()>& step)
+{
+    Statement insert(db,
+                     "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
+                     "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
+                     "slip_percent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+        std::string unused;
+        const RunInput run = CheckedRun(*reader.read(parsed.records[r], unused));
+        const RunDerived& values = derived[r];
+        insert.bind(1, run.dateTime)
+            .bind(2, run.setupId)
+            .bind(3, run.propellerId)
+            .bind(4, run.engineRpm)
+            .bind(5, run.speedOneWay)
+            .bind(6, run.speedOtherWay)
+            .bind(7, UnitCode(run.unit))
+            .bind(8, run.note)
+            .bind(9, values.twoWaySpeed)
+            .bind(10, values.twoWayKmh)
+            .bind(11, values.theoreticalKmh)
+            .bind(12, values.slipPercent);
+        insert.run();
+        insert.reset();
+        stale.emplace(run.setupId, run.propellerId);
+        step();
+    }
 }
 
 }  // namespace
 
-ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator)
+ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress)
 {
     ImportOutcome outcome;
     const char separator = CsvFieldSeparator(decimalSeparator);
+    const csv::Parsed parsed = csv::Parse(text, separator);
+    const std::size_t columns = HeaderColumns(parsed);
+    if (columns == 0) {
+        // Without the header nothing can be read safely.
+        outcome.rejected = {{1, "the first line must be the header " + Quoted(CsvHeader(separator, kCsvReadColumns))}};
+        return outcome;
+    }
+    const auto lines = static_cast<std::int64_t>(parsed.records.size()) - 1;
+    std::int64_t done = 0;
+    // Each line is checked, then added: two steps a line.
+    const std::function<void()> step = [&] {
+        ++done;
+        if (progress && (done % kProgressEvery == 0 || done == 2 * lines) && !progress(done, 2 * lines))
+            throw ImportCancelled{};
+    };
+    // A million runs and their three index entries each touch far more
+    // pages than SQLite's usual cache holds: spilled and read back again,
+    // they would double the import's time. The usual cache comes back after.
+    struct LargeCache {
+        sqlite3* db;
+        explicit LargeCache(sqlite3* connection) : db(connection)
+        {
+            sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        }
+        ~LargeCache() { sqlite3_exec(db, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr); }
+        LargeCache(const LargeCache&) = delete;
+        LargeCache& operator=(const LargeCache&) = delete;
+    } cache(m_impl->db);
     Outcome<std::int64_t> written;
     try {
         written = m_impl->guarded([&] {
             return m_impl->write([&] {
-                csv::Parsed parsed = csv::Parse(text, separator);
-                const std::size_t columns = HeaderColumns(parsed);
-                if (columns == 0) {
-                    // Without the header nothing can be read safely.
-                    outcome.rejected = {
-                        {1, "the first line must be the header " + Quoted(CsvHeader(separator, kCsvReadColumns))}};
+                std::vector<RunDerived> derived(parsed.records.size());
+                const RecordReader reader(columns, decimalSeparator, m_impl->db);
+                std::vector<RejectedLine> rejected = CheckLines(parsed, reader, Contexts(m_impl->db), derived, step);
+                if (!rejected.empty()) {
+                    outcome.rejected = std::move(rejected);
                     throw ImportRefused{};
                 }
-                std::vector<RejectedLine> rejected;
-                for (csv::Problem& problem : parsed.problems)
-                    rejected.push_back({problem.line, std::move(problem.reason)});
-                const RecordReader reader(columns, decimalSeparator, m_impl->db);
-                const std::int64_t added = AddRecords(
-                    parsed, reader, [&](const RunInput& run) { m_impl->insertRun(run); }, rejected);
-                if (!rejected.empty()) {
-                    std::stable_sort(rejected.begin(),
-                                     rejected.end(),
-                                     [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
-                    outcome.rejected = std::move(rejected);
-                    throw ImportRefused{};  // rolls the transaction back
-                }
-                return added;
+                AddLines(m_impl->db, parsed, reader, derived, m_impl->stale, step);
+                return lines;
             });
         });
     } catch (const ImportRefused&) {
+        return outcome;
+    } catch (const ImportCancelled&) {
+        outcome.cancelled = true;
         return outcome;
     }
     outcome.added = written.value.value_or(0);

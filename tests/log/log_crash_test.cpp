@@ -93,66 +93,6 @@ TEST(TwoConnections, BusyWriterWaitsThenSaysSo)
 
 #ifndef _WIN32
 
-// What a child process reports through a pipe: one byte per committed action.
-class Child {
-public:
-    template <class F>
-    explicit Child(F&& body)
-    {
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(channel[0]);
-            const int fd = channel[1];
-            body([fd](char c) { return ::write(fd, &c, 1) == 1; });
-            ::_exit(0);
-        }
-        ::close(channel[1]);
-        m_read = channel[0];
-    }
-    ~Child()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_read >= 0)
-            ::close(m_read);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return m_pid > 0; }
-    // Waits for the next report; 0 when the child has gone.
-    char next()
-    {
-        char c = 0;
-        return ::read(m_read, &c, 1) == 1 ? c : 0;
-    }
-    std::string rest()
-    {
-        std::string all;
-        for (char c = next(); c != 0; c = next())
-            all += c;
-        return all;
-    }
-    void killNow() { ::kill(m_pid, SIGKILL); }
-    // The exit status, once it has ended.
-    int wait()
-    {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return status;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_read = -1;
-};
-
 struct KillCase {
     const char* name;
     bool batch;   // one action of many runs, or many actions of one run

@@ -146,6 +146,43 @@ INSTANTIATE_TEST_SUITE_P(
                     FormulaCase{"Equals_inside", "trim=2", "trim=2"}, FormulaCase{"Plain", "calm", "calm"}),
     velkaro::testing_support::CaseName());
 
+// Texts another program wrote into the file are guarded too, the date
+// among them: the log itself only stores dates it has checked.
+struct StoredCase {
+    const char* name;
+    std::string column;  // of the run table
+    std::string stored;
+    std::string written;  // the line's first field
+};
+
+class CsvFormulaGuardFromTheFile : public testing::TestWithParam<StoredCase> {};
+
+TEST_P(CsvFormulaGuardFromTheFile, KeepsSpreadsheetsFromRunningStoredTexts)
+{
+    Workspace w;
+    const fs::path path = w / "stored.velkarolog";
+    {
+        auto log = MustOpen(path);
+        const ExampleIds ids = AddExample(*log);
+        ASSERT_TRUE(log->addRun({"2026-06-14T10:32", ids.setup, ids.a, 5500, 78, 82, SpeedUnit::Kmh, "calm"}));
+    }
+    {
+        RawConnection raw(path);
+        ASSERT_EQ(raw.execute("UPDATE run SET " + GetParam().column + " = '" + GetParam().stored + "'"), SQLITE_OK);
+    }
+    auto log = MustOpen(path, OpenMode::OpenExisting);
+    const std::string text = *log->exportCsv(std::nullopt, ',').value;
+    const std::size_t line = text.find("\r\n") + 2;
+    EXPECT_EQ(text.substr(line, GetParam().written.size() + 1), GetParam().written + ";") << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvFormulaGuardFromTheFile,
+    testing::Values(StoredCase{"Date_as_a_formula", "date_time", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                    StoredCase{"Date_starting_with_at", "date_time", "@SUM(1)", "'@SUM(1)"},
+                    StoredCase{"Date_starting_with_plus", "date_time", "+1", "'+1"}),
+    velkaro::testing_support::CaseName());
+
 // ---------------------------------------------------------------------------
 // Rejection
 
@@ -201,10 +238,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "2026-06-14;Ski boat;A;5500;78;;km/h;say \"hi\"\r\n",
                     "a quote in a field that is not quoted"},
         BadLineCase{"Not_utf8", "2026-06-14;Ski boat;A;5500;78;;km/h;B\xF6\x65\r\n", "the line is not UTF-8 text"},
+        BadLineCase{"Nul_byte_in_a_name",
+                    std::string("2026-06-14;Can\0oe;A;5500;78;;km/h;\r\n", 36),
+                    "no setup named \"Can?oe\""},
+        BadLineCase{"Speed_of_1e300",
+                    "2026-06-14;Ski boat;A;5500;1E300;;km/h;\r\n",
+                    "the speed one way is too large to be worked out"},
         BadLineCase{"Overflow",
                     "2026-06-14;Ski boat;A;5500;1,7E308;;mph;\r\n",
-                    "the run cannot be worked out: Floating point overflow"}),
+                    "the speed one way is too large to be worked out"}),
     velkaro::testing_support::CaseName());
+
+// Every line is checked before the first is written: a large file with one
+// bad last line writes nothing at all, not even into the write-ahead log.
+TEST(CsvRejectionAll, BadLastLineOfALargeFileWritesNothing)
+{
+    Workspace w;
+    const fs::path path = w / "large.velkarolog";
+    auto log = MustOpen(path);
+    const ExampleIds ids = AddExample(*log);
+    std::string text = kHeader;
+    for (int i = 0; i < 60000; ++i)
+        text += "2026-06-14T10:32;Ski boat;A;" + std::to_string(5000 + i % 900) + ";78;82;km/h;" +
+                std::string(40, 'n') + "\r\n";
+    text += "2026-06-14;Canoe;A;5500;78;;km/h;\r\n";
+    std::error_code error;
+    const auto walBefore = fs::file_size(fs::path(path).concat("-wal"), error);
+    const ImportOutcome outcome = log->importCsv(text, ',');
+    EXPECT_EQ(outcome.rejected, (std::vector<RejectedLine>{{60002, "no setup named \"Canoe\""}}));
+    EXPECT_EQ(fs::file_size(fs::path(path).concat("-wal"), error), walBefore);
+    EXPECT_EQ(log->runCount(ids.setup).value, 0);
+}
 
 TEST(CsvRejectionAll, EveryBadLineIsListedWithItsNumber)
 {

@@ -264,6 +264,168 @@ TEST(ReadOnlyFolder, NewLogIsRefusedAndAnOldOneOpensReadOnly)
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"old.velkarolog"});
 }
 
+// A log killed while writing, so that its write-ahead log and index are
+// left beside it.
+void KilledWhileWriting(const fs::path& path)
+{
+    {
+        auto log = MustOpen(path);
+        AddExample(*log);
+    }
+    Child child([&](auto report) {
+        auto log = TestLog::Open(path, OpenMode::OpenExisting).log;
+        if (!log || !log->addRun({"2026-06-14", 1, 1, 5500, 80}))
+            return;
+        report('r');
+        ::pause();
+    });
+    ASSERT_EQ(child.next(), 'r');
+    child.killNow();
+    child.wait();
+    ASSERT_TRUE(fs::exists(fs::path(path).concat("-wal")));
+}
+
+// SQLite opens a file it cannot write read-only without a word; the log
+// must say so at open, not at the first save.
+TEST(ReadOnlyFolder, MountWithAWalBesideOpensReadOnlyWithTheNotice)
+{
+    Workspace w;
+    const fs::path folder = w / "cd";
+    SmallDisk disk(folder, "1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "a read-only mount needs root here, and there is none";
+    const fs::path path = folder / "left.velkarolog";
+    KilledWhileWriting(path);
+    ASSERT_TRUE(disk.makeReadOnly());
+    const std::string bytes = Contents(path);
+    OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    ASSERT_TRUE(opened.log) << opened.failure->message;
+    EXPECT_TRUE(opened.log->readOnly());
+    EXPECT_EQ(opened.notice, "The test log " + Utf8(path) + " is write-protected. It is opened read-only");
+    EXPECT_EQ(opened.log->runCount(1).value, 1);
+    const Outcome<RowId> added = opened.log->addRun({"2026-06-15", 1, 1, 5500, 80});
+    ASSERT_TRUE(added.failure);
+    EXPECT_EQ(added.failure->kind, Kind::ReadOnly);
+    opened.log.reset();
+    EXPECT_TRUE(Contents(path) == bytes);
+}
+
+// The outcome of opening `path` as the user nobody: 'w' writable, 'o'
+// read-only with `notice`, 'f' refused with the failure's message after it.
+std::string OpenedAsNobody(const fs::path& path)
+{
+    Child child([&](auto report) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return;
+        const OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+        std::string said = !opened.log              ? "f" + opened.failure->message
+                           : opened.log->readOnly() ? "o" + opened.notice.value_or("")
+                                                    : std::string("w");
+        for (const char c : said)
+            report(c);
+    });
+    std::string said = child.rest();
+    child.wait();
+    return said;
+}
+
+TEST(OtherUsers, WalLeftByAnotherUserOpensReadOnlyWithTheNotice)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files need root to make here";
+    Workspace w;
+    fs::permissions(w.folder(), fs::perms::all);
+    const fs::path path = w / "shared.velkarolog";
+    KilledWhileWriting(path);
+    fs::permissions(path, fs::perms::all);
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::permissions(fs::path(path).concat(suffix),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+    const std::string bytes = Contents(path);
+    EXPECT_EQ(OpenedAsNobody(path), "oThe test log " + Utf8(path) + " is write-protected. It is opened read-only");
+    EXPECT_TRUE(Contents(path) == bytes);
+}
+
+// Another user's log in their own folder, opened by its real path and
+// through a link in the user's own writable folder: the same answer.
+TEST(OtherUsers, LinkToAnotherUsersLogOpensReadOnlyLikeTheLogItself)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files need root to make here";
+    Workspace w;
+    fs::permissions(w.folder(), fs::perms::all);
+    const fs::path theirs = w / "theirs";
+    fs::create_directories(theirs);
+    fs::permissions(theirs,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
+    const fs::path log = theirs / "boat.velkarolog";
+    {
+        auto made = MustOpen(log);
+        AddExample(*made);
+    }
+    const fs::path mine = w / "mine";
+    fs::create_directories(mine);
+    fs::permissions(mine, fs::perms::all);
+    const fs::path link = mine / "their boat.velkarolog";
+    fs::create_symlink(log, link);
+    const std::string expected = "oThe test log %s is write-protected. It is opened read-only";
+    EXPECT_EQ(OpenedAsNobody(log), Message(expected.c_str(), log));
+    EXPECT_EQ(OpenedAsNobody(link), Message(expected.c_str(), link));
+}
+
+// A log read where nothing can be written (SQLite reads it as immutable)
+// while its owner writes it: every answer of the reader is of one state of
+// the log, before or after the owner's change, never a mixture.
+TEST(OtherUsers, ReaderOfAnImmutableLogSeesOneStateWhileTheOwnerWrites)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files need root to make here";
+    Workspace w;
+    fs::permissions(w.folder(), fs::perms::all);
+    const fs::path theirs = w / "theirs";
+    fs::create_directories(theirs);
+    const fs::path log = theirs / "boat.velkarolog";
+    {
+        auto made = MustOpen(log);
+        const ExampleIds ids = AddExample(*made);
+        ASSERT_TRUE(made->addRun({"2026-06-14", ids.setup, ids.a, 5500, 80}));
+    }
+    int toChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    Child reader([&](auto report) {
+        ::close(toChild[1]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return;
+        OpenOutcome opened = TestLog::Open(log, OpenMode::OpenExisting);
+        if (!opened.log)
+            return;
+        const auto count = [&] { return *opened.log->runCount(1).value; };
+        const auto listed = [&] { return static_cast<std::int64_t>(opened.log->runs(1, 0, 1000).value->size()); };
+        report(count() == 1 ? '1' : 'x');
+        char go = 0;
+        if (::read(toChild[0], &go, 1) != 1)
+            return;
+        // The summary row was read before; the runs' pages not since.
+        const std::int64_t counted = count();
+        const std::int64_t shown = listed();
+        report(counted == shown ? 's' : 'm');
+    });
+    ::close(toChild[0]);
+    ASSERT_EQ(reader.next(), '1');
+    {
+        auto owner = MustOpen(log, OpenMode::OpenExisting);
+        std::vector<RunInput> runs(300,
+                                   RunInput{"2026-06-15", 1, 2, 5600, 81, 83, SpeedUnit::Kmh, std::string(60, 'o')});
+        ASSERT_TRUE(owner->addRuns(runs));
+    }
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    EXPECT_EQ(reader.next(), 's') << "the reader mixed two states of the log";
+    ::close(toChild[1]);
+    reader.wait();
+}
+
 // A log that runs out of room keeps every run added before; the action that
 // found the disk full is not in it.
 TEST(FullDisk, LosesOnlyTheActionThatDidNotFit)

@@ -385,7 +385,22 @@ INSTANTIATE_TEST_SUITE_P(
                             r.unit = SpeedUnit::Mph;
                         });
                     },
-                    "The run cannot be worked out: Floating point overflow"},
+                    "The speed one way is too large to be worked out"},
+        RefusalCase{"Speed_of_1e300_named",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.speedOneWay = 1e300; });
+                    },
+                    "The speed one way is too large to be worked out"},
+        RefusalCase{"Other_speed_of_1e300_named",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.speedOtherWay = 1e300; });
+                    },
+                    "The speed the other way is too large to be worked out"},
+        RefusalCase{"Control_bytes_in_a_date_shown_as_question_marks",
+                    [](TestLog& log, const ExampleIds& ids) {
+                        return AddRun(log, ids, [](RunInput& r) { r.dateTime = std::string("2026\0\n06-14", 11); });
+                    },
+                    "The date and time \"2026??06-14\" is not of the form 2026-06-14T10:32"},
         RefusalCase{"Several_runs_all_or_none",
                     [](TestLog& log, const ExampleIds& ids) {
                         RunInput good{.dateTime = "2026-06-14T12:00",

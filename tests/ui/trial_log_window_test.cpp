@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -644,6 +647,73 @@ private slots:
         QVERIFY(bytes.contains(utf16));
     }
 
+    // A large import runs beside the window: its progress shows, and Cancel
+    // stops it with nothing added.
+    void largeImport_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("to the end") << false;
+    }
+    void largeImport()
+    {
+        QFETCH(bool, cancel);
+        velkaro::ui::DestroyWindowSet();
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+        constexpr int kLines = 60000;
+        const QString csv = m_dataHome->filePath(QStringLiteral("large.csv"));
+        {
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text = "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note\r\n";
+            for (int i = 0; i < kLines; ++i)
+                text += "2026-06-14T10:32,Ski boat,A," + QByteArray::number(5000 + i % 900) + ",78,82,km/h,n\r\n";
+            QVERIFY(file.write(text) == text.size());
+        }
+        ModalAnswerer answerer;
+        answerer.leaveAlone([](QWidget* w) {
+            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
+                   qobject_cast<QProgressDialog*>(w);
+        });
+        answerer.onFileDialog([csv](QFileDialog* d) {
+            d->selectFile(csv);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        QString label;
+        int highest = -1;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* progress = testLog()->findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
+            if (!progress || !progress->isVisible())
+                return;
+            label = progress->labelText();
+            highest = std::max(highest, progress->value());
+            if (cancel && progress->value() > 0)
+                QTest::keyClick(progress, Qt::Key_Escape);
+        });
+        watch.start();
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            press("ImportCsvButton");
+        }));
+        watch.stop();
+        QCOMPARE(label, QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(csv)));
+        QVERIFY2(highest > 0, "the progress never moved");
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QCOMPARE(answerer.boxes()[0].text,
+                 cancel ? QStringLiteral("The import was cancelled. Nothing was added.")
+                        : QStringLiteral("%1 runs were added to the log.").arg(kLines));
+        velkaro::ui::DestroyWindowSet();
+        auto log =
+            velkaro::testlog::TestLog::Open(std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
+                                            velkaro::testlog::OpenMode::OpenExisting)
+                .log;
+        QVERIFY(log);
+        QCOMPARE(*log->runCount(1).value, cancel ? 0 : kLines);
+    }
+
     // "Open log…" on a file that is no log: the store's message, and the
     // log open so far stays open and unchanged; "New log…" makes a new one.
     void otherLogs_data()
@@ -654,8 +724,13 @@ private slots:
         QTest::addColumn<QString>("name");
         const QString plain = QStringLiteral("boat two.velkarolog");
         QTest::newRow("text file") << QByteArray("Ski boat;A;5500\n") << false << "is not a Velkaro test log" << plain;
-        QTest::newRow("truncated log") << QByteArray("SQLite format 3\0", 16).append(QByteArray(84, '\1')) << false
-                                       << "is damaged or incomplete" << plain;
+        // The header of a log (its application_id at 68, version 1 at 60)
+        // and nothing after it.
+        const QByteArray cut = QByteArray("SQLite format 3\0", 16)
+                                   .append(QByteArray(84, '\1'))
+                                   .replace(60, 4, QByteArray("\0\0\0\1", 4))
+                                   .replace(68, 4, "VLKO");
+        QTest::newRow("truncated log") << cut << false << "is damaged or incomplete" << plain;
         QTest::newRow("new log") << QByteArray() << true << "" << plain;
         // Beyond the ANSI code page of a Windows machine.
         QTest::newRow("new log, name beyond ASCII")

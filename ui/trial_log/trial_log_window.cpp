@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "trial_log/chart_page.h"
 #include "trial_log/comparison_page.h"
+#include "trial_log/import_progress.h"
 #include "trial_log/propellers_page.h"
 #include "trial_log/shown_rows.h"
 #include "trial_log/trial_log_controls.h"
@@ -483,9 +484,17 @@ void TTrialLogForm::importCsv()
     }
     const QByteArray text = file.read(kLargestCsv + 1);
     const testlog::ImportOutcome outcome =
-        log()->importCsv(std::string_view(text.constData(), text.size()), m_context.separator());
+        ImportWithProgress(this,
+                           QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(path)),
+                           *log(),
+                           std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                           m_context.separator());
     if (failed(outcome.failure))
         return;
+    if (outcome.cancelled) {
+        ShowInformationBox(windowTitle(), QStringLiteral("The import was cancelled. Nothing was added."));
+        return;
+    }
     if (!outcome.rejected.empty()) {
         QStringList lines;
         for (const testlog::RejectedLine& line : outcome.rejected)

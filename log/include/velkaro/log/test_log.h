@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,9 +194,17 @@ class TestLog;
 struct OpenOutcome {
     std::unique_ptr<TestLog> log{};  // null on failure
     std::optional<LogFailure> failure{};
-    // Set when the log opened, but the user should know something:
+    // Set when the log opened, but the user should know something; each of
+    // these opens it read-only:
     // "The test log /home/anna/boat.velkarolog was written by a newer version
     //  of Velkaro. It is opened read-only"
+    // "The test log /home/anna/boat.velkarolog is damaged or incomplete. It is
+    //  opened read-only"                                  (quick_check at open)
+    // "The test log /home/anna/boat.velkarolog has more than one name (a hard
+    //  link), and writing through two names would damage it. It is opened
+    //  read-only"
+    // "The test log /media/cd/boat.velkarolog is write-protected. It is opened
+    //  read-only"     (a read-only mount or folder, another user's WAL files)
     std::optional<std::string> notice{};
 };
 
@@ -211,7 +220,14 @@ struct ImportOutcome {
     std::int64_t added = 0;                // runs added; 0 unless everything was taken
     std::vector<RejectedLine> rejected{};  // every bad line; when not empty nothing changed
     std::optional<LogFailure> failure{};   // the log could not be written; nothing changed
+    bool cancelled = false;                // the progress said stop; nothing changed
 };
+
+// How far an import has got: `done` of `total` steps (every line is first
+// checked, then added, so a file of 1,000 runs has 2,000). Told from the
+// thread that imports, every few thousand steps and at the end. Return false
+// to cancel: the import then adds nothing.
+using ImportProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // The CSV form of runs: UTF-8 with a byte order mark, a header row, CRLF line
 // ends, RFC 4180 quoting. The decimal separator is the caller's; the field
@@ -232,16 +248,31 @@ struct ImportOutcome {
 // "km/h", "mph" or "knots"; an empty "Speed other way" means one way only.
 char CsvFieldSeparator(char decimalSeparator);
 
+// What Open refuses it leaves byte for byte: the file's header decides
+// before SQLite opens it (another program's file is never opened, so its
+// journal is not rolled back nor its write-ahead log merged), a connection is
+// never let checkpoint a file it refused, and the files SQLite made beside a
+// refused file are removed again. A file with the log's header but another
+// schema than the one shipped for its version is refused as damaged. Once
+// SQLite reports a damaged page, the log writes nothing more (readOnly()).
 class TestLog {
 public:
     static OpenOutcome Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options = {});
+
+    // A second connection to this log, for another thread (a TestLog serves
+    // one thread at a time), e.g. a long import beside the window. The file
+    // was checked when this one opened and is not read again: closing a
+    // descriptor of a file SQLite has open in this process would drop
+    // SQLite's locks on it.
+    OpenOutcome anotherConnection() const;
 
     ~TestLog();
     TestLog(const TestLog&) = delete;
     TestLog& operator=(const TestLog&) = delete;
 
     const std::filesystem::path& path() const;
-    // A log from a newer version: every change answers ReadOnly.
+    // Opened read-only (see OpenOutcome::notice), or found damaged since:
+    // every change answers ReadOnly (Damaged once found damaged).
     bool readOnly() const;
     // The schema version this program writes.
     static int SchemaVersion();
@@ -296,8 +327,10 @@ public:
     // The runs of one setup, or of every setup when none is given, as CSV text
     // (see CsvFieldSeparator), ordered by setup name, date and time.
     Outcome<std::string> exportCsv(std::optional<RowId> setupId, char decimalSeparator) const;
-    // Appends the runs of a CSV text, all or nothing.
-    ImportOutcome importCsv(std::string_view text, char decimalSeparator);
+    // Appends the runs of a CSV text, all or nothing: every line is checked
+    // before the first is written. A large text takes a while; a window runs
+    // it on a thread of its own, with a TestLog of that thread's own.
+    ImportOutcome importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress = {});
 
 private:
     struct Impl;

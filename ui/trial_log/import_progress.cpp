@@ -1,0 +1,74 @@
+#include "trial_log/import_progress.h"
+
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+namespace velkaro::ui {
+
+namespace {
+
+// An import shorter than this shows no dialog at all.
+constexpr int kImportShowAfterMs = 400;
+constexpr int kImportProgressSteps = 1000;
+
+}  // namespace
+
+testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const testlog::TestLog& log,
+                                          std::string_view text, char decimalSeparator)
+{
+    testlog::OpenOutcome own = log.anotherConnection();
+    if (!own.log) {
+        testlog::ImportOutcome failed;
+        failed.failure = own.failure;
+        return failed;
+    }
+    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, kImportProgressSteps, parent);
+    dialog.setObjectName(QStringLiteral("ImportProgress"));
+    dialog.setWindowTitle(parent ? parent->windowTitle() : QString());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    // Shown by this function, not by the dialog's own timer.
+    dialog.setMinimumDuration(1'000'000'000);
+    std::atomic<bool> cancelled{false};
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&cancelled] { cancelled = true; });
+
+    const testlog::ImportProgress progress = [&](std::int64_t done, std::int64_t total) {
+        const int value = total > 0 ? static_cast<int>(done * kImportProgressSteps / total) : kImportProgressSteps;
+        // The dialog lives on the window's thread: it is told, not touched.
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog, value] {
+                if (!dialog.wasCanceled())
+                    dialog.setValue(value);
+            },
+            Qt::QueuedConnection);
+        return !cancelled.load();
+    };
+    testlog::ImportOutcome outcome;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { outcome = own.log->importCsv(text, decimalSeparator, progress); }));
+
+    // Until the dialog shows, the window takes no input but keeps painting.
+    QEventLoop waiting;
+    QEventLoop running;
+    QObject::connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    QObject::connect(thread.get(), &QThread::finished, &running, &QEventLoop::quit);
+    QTimer::singleShot(kImportShowAfterMs, &waiting, &QEventLoop::quit);
+    thread->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!thread->isFinished()) {
+        dialog.show();
+        running.exec();
+    }
+    thread->wait();
+    return outcome;
+}
+
+}  // namespace velkaro::ui

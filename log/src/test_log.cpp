@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "csv.h"
+#include "open_in_process.h"
 #include "schema.h"
 #include "untrusted_file.h"
 #include "velkaro/core/number_text.h"
@@ -445,6 +446,11 @@ FileShape ShapeOf(const fs::path& path)
         return FileShape::Unreadable;
     if (size == 0)
         return FileShape::Empty;
+    // Taken as a log when this process opened it, and not read here: closing
+    // a descriptor of our own would drop the locks of the connection that
+    // has it open.
+    if (OpenInProcess::Contains(path))
+        return FileShape::Database;
     std::ifstream in(path, std::ios::binary);
     std::array<unsigned char, kHeaderSize> header{};
     in.read(reinterpret_cast<char*>(header.data()), header.size());
@@ -526,8 +532,17 @@ struct TestLog::Impl {
     // Set for good when SQLite has found a damaged page: writing on would
     // build on it.
     mutable bool damaged = false;
+    // Listed while the connection has the file itself open.
+    std::unique_ptr<OpenInProcess> listed;
 
     ~Impl() { sqlite3_close_v2(db); }
+
+    void listWhereTheFileIsOpen()
+    {
+        const char* file = sqlite3_db_filename(db, "main");
+        if (file && *file)
+            listed = std::make_unique<OpenInProcess>(path);
+    }
 
     LogFailure failureFor(const SqlError& error) const { return FailureFor(path, error.code, error.systemErrno); }
 
@@ -795,6 +810,8 @@ bool OnReadOnlyMedium(const fs::path& path)
 // time changed under the reading.
 std::optional<std::string> StableCopy(const fs::path& path)
 {
+    if (OpenInProcess::Contains(path))  // see ShapeOf
+        return std::nullopt;
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::error_code error;
         const auto sizeBefore = fs::file_size(path, error);
@@ -1257,6 +1274,7 @@ OpenOutcome TestLog::Open(const std::filesystem::path& path, OpenMode mode, cons
     impl->watch = std::move(opened.watch);
     impl->db = opened.db.release();
     impl->readOnly = opened.readOnly;
+    impl->listWhereTheFileIsOpen();
     outcome.notice = opened.notice;
     outcome.log.reset(new TestLog(std::move(impl)));
     return outcome;
@@ -1276,6 +1294,7 @@ OpenOutcome TestLog::anotherConnection() const
     impl->watch = std::make_unique<untrusted::Watch>(connection.db);
     impl->db = connection.db;
     impl->readOnly = m_impl->readOnly || m_impl->damaged;
+    impl->listWhereTheFileIsOpen();
     try {
         Execute(impl->db, impl->readOnly ? "PRAGMA query_only = 1" : "PRAGMA foreign_keys = ON");
         Execute(impl->db, "PRAGMA synchronous = FULL");

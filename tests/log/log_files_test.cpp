@@ -13,9 +13,11 @@
 #include "velkaro/log/test_log.h"
 
 #ifdef __linux__
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -477,6 +479,47 @@ TEST(FullDisk, NewLogLeavesNoFileBehind)
     EXPECT_EQ(opened.failure->kind, Kind::DiskFull);
     EXPECT_EQ(opened.failure->message, "Cannot write the test log " + Utf8(path) + ". The disk is full");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"filler"});
+}
+
+// Whether another program could take the write lock SQLite's connections
+// keep a read lock against (the bytes of its shared lock) on `path`.
+bool AnotherProgramCouldLockWholly(const fs::path& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        whole.l_start = 0x40000002;  // SQLite's SHARED_FIRST
+        whole.l_len = 510;           // SHARED_SIZE
+        ::_exit(fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// A record lock belongs to the process and the file: had opening the log a
+// second time read its header through a descriptor of its own and closed it,
+// the first connection's locks would be gone, and another program could
+// take the log for unused while it is read ("Open log…" on the log shown).
+TEST(SameProcess, OpeningTheOpenLogAgainKeepsTheFirstConnectionsLocks)
+{
+    Workspace w;
+    const fs::path path = w / "boat.velkarolog";
+    auto first = MustOpen(path);
+    const ExampleIds ids = AddExample(*first);
+    ASSERT_TRUE(first->runCount(ids.setup).value);
+    ASSERT_FALSE(AnotherProgramCouldLockWholly(path)) << "the open log holds no read lock to begin with";
+    for (const OpenMode mode : {OpenMode::OpenExisting, OpenMode::OpenOrCreate}) {
+        OpenOutcome again = TestLog::Open(path, mode);
+        ASSERT_TRUE(again.log) << again.failure.value_or(LogFailure{}).message;
+        EXPECT_TRUE(again.log->runCount(ids.setup).value);
+        again.log.reset();
+        EXPECT_FALSE(AnotherProgramCouldLockWholly(path)) << "the first connection's lock was dropped";
+    }
+    EXPECT_TRUE(first->runCount(ids.setup).value);
 }
 
 #endif

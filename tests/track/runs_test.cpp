@@ -92,7 +92,11 @@ TEST_P(TrialTest, FindsEveryPassItsPairAndTheHoleShot)
         EXPECT_NEAR(pair.currentKmh, trial.currentKmh, 0.3) << "pair " << i + 1;
     }
     ASSERT_EQ(found.holeShots.size(), trial.holeShots.size());
+    // Time to plane within 0.3 s at 10 Hz; the time to 50 km/h, on the
+    // flatter part of the curve, within 0.4 s where only positions give the
+    // speed; 1 Hz tracks within a second.
     const double holeShotTolerance = row.hz == 10 ? 0.3 : 1.0;
+    const double targetTolerance = row.hz == 10 && !carriesSpeed ? 0.4 : holeShotTolerance;
     for (std::size_t i = 0; i < trial.holeShots.size(); ++i) {
         const testing::TrueHoleShot& truth = trial.holeShots[i];
         const HoleShot& shot = found.holeShots[i];
@@ -103,7 +107,7 @@ TEST_P(TrialTest, FindsEveryPassItsPairAndTheHoleShot)
               << " s\n";
         EXPECT_NEAR(shot.secondsToPlane, truth.secondsToPlane, holeShotTolerance);
         ASSERT_TRUE(shot.secondsToTarget);
-        EXPECT_NEAR(*shot.secondsToTarget, truth.secondsTo50, holeShotTolerance);
+        EXPECT_NEAR(*shot.secondsToTarget, truth.secondsTo50, targetTolerance);
     }
     std::cout << table.str();
 }

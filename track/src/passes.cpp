@@ -18,6 +18,8 @@ constexpr double kLengthStepSeconds = 5;
 // A speed or heading out of the band for up to this long (or one point) does
 // not end a pass: a wake crossed, a gust, a GPS glitch.
 constexpr double kBridgeSeconds = 2;
+// Two passes this close, alike in heading and speed, are one.
+constexpr double kMergeSeconds = 15;
 
 struct Stretch {
     std::size_t first;
@@ -148,6 +150,7 @@ Pass Measure(const Track& track, const Motion& motion, Stretch stretch)
 std::vector<Pass> FindPasses(const Track& track, const Motion& motion, const PassOptions& options)
 {
     const std::vector<Velocity> velocity = Smooth(motion, kPassHalfWindow, track.hasSpeed() ? &track : nullptr);
+    std::vector<Stretch> stretches;
     std::vector<Pass> passes;
     std::size_t first = 0;
     while (first < velocity.size()) {
@@ -163,7 +166,20 @@ std::vector<Pass> FindPasses(const Track& track, const Motion& motion, const Pas
             ++first;
             continue;
         }
-        passes.push_back(Measure(track, motion, *steady));
+        Pass pass = Measure(track, motion, *steady);
+        // A pass broken for a few seconds (the GPS's error drifting out of
+        // the band and back) is one pass when both parts agree.
+        if (!stretches.empty() && motion.segment[stretches.back().last] == motion.segment[steady->first] &&
+            motion.seconds[steady->first] - motion.seconds[stretches.back().last] <= kMergeSeconds &&
+            HeadingDifference(pass.headingDegrees, passes.back().headingDegrees) <= options.headingDegrees &&
+            std::fabs(pass.speedKmh - passes.back().speedKmh) <=
+                std::max(pass.speedKmh, passes.back().speedKmh) * options.speedPercent / 100) {
+            stretches.back().last = steady->last;
+            passes.back() = Measure(track, motion, stretches.back());
+        } else {
+            stretches.push_back(*steady);
+            passes.push_back(pass);
+        }
         passes.back().number = static_cast<int>(passes.size());
         first = last + 1;
     }

@@ -150,7 +150,9 @@ std::vector<Velocity> Smooth(const Motion& motion, double halfWindowSeconds, con
             }
             kmh = sum / count * 3.6;
         }
-        velocity[i] = {kmh, HeadingDegrees(vEast, vNorth), true};
+        const double length = std::sqrt(vEast * vEast + vNorth * vNorth);
+        velocity[i] = {kmh, HeadingDegrees(vEast, vNorth), length > 0 ? vEast / length : 0,
+                       length > 0 ? vNorth / length : 1, true};
     }
     return velocity;
 }

@@ -22,6 +22,8 @@ struct Motion {
 struct Velocity {
     double kmh = 0;
     double headingDegrees = 0;  // 0 to 360, true
+    double east = 0;            // the heading as a unit vector
+    double north = 1;
     bool valid = false;         // points on both sides of the window in the same segment
 };
 

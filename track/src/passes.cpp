@@ -26,12 +26,30 @@ struct Stretch {
     std::size_t last;
 };
 
-bool InBand(const Velocity& next, double sumSpeed, double sumEast, double sumNorth, double count,
-            const PassOptions& options)
+// The running sums of a stretch: its speeds and its headings as unit vectors.
+struct Sums {
+    double speed = 0;
+    double east = 0;
+    double north = 0;
+    double count = 0;
+
+    void take(const Velocity& v)
+    {
+        speed += v.kmh;
+        east += v.east;
+        north += v.north;
+        count += 1;
+    }
+};
+
+// Within the speed band around the mean, and within the heading tolerance
+// of the mean heading (compared as cosines: no angle is worked out per point).
+bool InBand(const Velocity& next, const Sums& sums, double cosTolerance, const PassOptions& options)
 {
-    const double mean = sumSpeed / count;
+    const double mean = sums.speed / sums.count;
+    const double length = std::sqrt(sums.east * sums.east + sums.north * sums.north);
     return std::fabs(next.kmh - mean) <= mean * options.speedPercent / 100 &&
-           HeadingDifference(next.headingDegrees, HeadingDegrees(sumEast, sumNorth)) <= options.headingDegrees;
+           next.east * sums.east + next.north * sums.north >= cosTolerance * length;
 }
 
 // The longest stretch from `first` whose speeds lie within the band around
@@ -40,36 +58,29 @@ bool InBand(const Velocity& next, double sumSpeed, double sumEast, double sumNor
 std::size_t Grow(const std::vector<Velocity>& velocity, const Motion& motion, std::size_t first,
                  const PassOptions& options)
 {
-    double sumSpeed = 0;
-    double sumEast = 0;
-    double sumNorth = 0;
-    double count = 0;
-    auto take = [&](const Velocity& v) {
-        sumSpeed += v.kmh;
-        sumEast += std::sin(v.headingDegrees * std::numbers::pi / 180);
-        sumNorth += std::cos(v.headingDegrees * std::numbers::pi / 180);
-        count += 1;
-    };
-    take(velocity[first]);
+    const double cosTolerance = std::cos(options.headingDegrees * std::numbers::pi / 180);
+    Sums sums;
+    sums.take(velocity[first]);
     std::size_t last = first;
     auto joined = [&](std::size_t i) {
         return i < velocity.size() && velocity[i].valid && motion.segment[i] == motion.segment[first];
     };
+    auto inBand = [&](std::size_t i) { return InBand(velocity[i], sums, cosTolerance, options); };
     while (joined(last + 1)) {
         std::size_t next = last + 1;
-        if (!InBand(velocity[next], sumSpeed, sumEast, sumNorth, count, options)) {
+        if (!inBand(next)) {
             std::size_t back = next + 1;
-            while (joined(back) && !InBand(velocity[back], sumSpeed, sumEast, sumNorth, count, options) &&
+            while (joined(back) && !inBand(back) &&
                    (back == next + 1 || motion.seconds[back] - motion.seconds[next] <= kBridgeSeconds)) {
                 ++back;
             }
-            if (!joined(back) || !InBand(velocity[back], sumSpeed, sumEast, sumNorth, count, options) ||
+            if (!joined(back) || !inBand(back) ||
                 (back > next + 1 && motion.seconds[back] - motion.seconds[next] > kBridgeSeconds)) {
                 break;
             }
             next = back;
         }
-        take(velocity[next]);
+        sums.take(velocity[next]);
         last = next;
     }
     return last;

@@ -40,7 +40,7 @@ test: deps-test build
 # The program's own sources, checked by clang-tidy (.clang-tidy): the window
 # layer through its unity source (Qt's headers parsed once), the rest file by
 # file; every C++ file, checked against .clang-format. Any finding fails.
-TIDY_SOURCES = $(shell git ls-files 'core/src/*.cpp' 'files/src/*.cpp' 'log/src/*.cpp' 'app/*.cpp' | grep -v '_windows\.cpp$$') \
+TIDY_SOURCES = $(shell git ls-files 'core/src/*.cpp' 'files/src/*.cpp' 'log/src/*.cpp' 'track/src/*.cpp' 'cli/*.cpp' 'app/*.cpp' | grep -v '_windows\.cpp$$') \
   build-lint/ui/CMakeFiles/velkaro_ui.dir/Unity/unity_0_cxx.cxx
 lint: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

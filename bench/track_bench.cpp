@@ -72,8 +72,7 @@ void WriteLongGpx(const fs::path& path, std::uintmax_t bytes)
         const std::string point =
             "   <trkpt lat=\"" + testing::Fixed(59.9 + static_cast<double>(k % 100000) * 1e-6, 7) + "\" lon=\"" +
             testing::Fixed(10.7 + static_cast<double>(k % 70000) * 1e-6, 7) + "\">\n    <ele>1.2</ele>\n    <time>" +
-            WriteUtcTime(start + k * 100) +
-            "</time>\n    <extensions><gpxtpx:TrackPointExtension><gpxtpx:speed>" +
+            WriteUtcTime(start + k * 100) + "</time>\n    <extensions><gpxtpx:TrackPointExtension><gpxtpx:speed>" +
             testing::Fixed(10 + static_cast<double>(k % 50) * 0.01, 2) +
             "</gpxtpx:speed></gpxtpx:TrackPointExtension></extensions>\n   </trkpt>\n";
         out << point;
@@ -120,7 +119,12 @@ int main(int argc, char** argv)
     std::sort(ms.begin(), ms.end());
     std::printf("track: %zu points (%.0f min at 10 Hz, %.1f MB GPX) read and %zu passes found: median %.0f ms, "
                 "best %.0f ms (target 300 ms)\n",
-                points, static_cast<double>(points) / 600, static_cast<double>(fs::file_size(twoHours)) / 1e6, passes, ms[ms.size() / 2], ms.front());
+                points,
+                static_cast<double>(points) / 600,
+                static_cast<double>(fs::file_size(twoHours)) / 1e6,
+                passes,
+                ms[ms.size() / 2],
+                ms.front());
 
     const fs::path large = folder / "100-mb.gpx";
     WriteLongGpx(large, 100'000'000);
@@ -130,7 +134,9 @@ int main(int argc, char** argv)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     std::printf("track: a %.0f MB GPX read in %.1f s with a peak of %.1f MB, %.1f MB above an idle start "
                 "(target 50 MB)\n",
-                static_cast<double>(fs::file_size(large)) / 1e6, seconds, static_cast<double>(reading) / 1024,
+                static_cast<double>(fs::file_size(large)) / 1e6,
+                seconds,
+                static_cast<double>(reading) / 1024,
                 static_cast<double>(reading - idle) / 1024);
     fs::remove_all(folder);
     return reading > 0 && idle > 0 ? 0 : 1;

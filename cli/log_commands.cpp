@@ -60,7 +60,8 @@ int ImportLog(const std::filesystem::path& log, const std::filesystem::path& csv
             std::error_code error;
             if (!std::filesystem::is_regular_file(csv, error)) {
                 errors << "velkaro-log: " << name
-                       << (std::filesystem::exists(csv, error) ? ": is not a regular file\n" : ": the file does not exist\n");
+                       << (std::filesystem::exists(csv, error) ? ": is not a regular file\n"
+                                                               : ": the file does not exist\n");
                 return 1;
             }
             file.open(csv, std::ios::binary);

@@ -108,8 +108,7 @@ std::optional<double> Speed(std::string_view text)
 }
 
 // Sets the option `name` of `options`; `known` says whether it is one.
-std::optional<std::string> Apply(std::string_view name, std::string_view value, AnalysisOptions& options,
-                                 bool& known)
+std::optional<std::string> Apply(std::string_view name, std::string_view value, AnalysisOptions& options, bool& known)
 {
     struct Target {
         std::string_view name;
@@ -146,16 +145,17 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
     return std::nullopt;
 }
 
-int Passes(const std::vector<std::string_view>& arguments)
+// Reads the options of `passes` into `options` and its operands; a usage
+// problem's sentence when the command line is wrong.
+std::optional<std::string> ParseOptions(const std::vector<std::string_view>& arguments, AnalysisOptions& options,
+                                        std::vector<std::string_view>& operands)
 {
-    AnalysisOptions options;
-    std::vector<std::string_view> operands;
     bool optionsEnd = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnd || !argument.starts_with("--")) {
             if (!optionsEnd && argument.starts_with('-') && argument != "-") {
-                return Usage("invalid option -- '" + std::string(argument.substr(1)) + "'");
+                return "invalid option -- '" + std::string(argument.substr(1)) + "'";
             }
             operands.push_back(argument);
             continue;
@@ -165,23 +165,33 @@ int Passes(const std::vector<std::string_view>& arguments)
             continue;
         }
         const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(2, equals == std::string_view::npos ? std::string_view::npos
-                                                                                          : equals - 2);
+        const std::string_view name =
+            argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
         std::string_view value;
         if (equals != std::string_view::npos) {
             value = argument.substr(equals + 1);
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         } else {
-            return Usage("option '--" + std::string(name) + "' requires an argument");
+            return "option '--" + std::string(name) + "' requires an argument";
         }
         bool known = false;
-        if (const auto problem = Apply(name, value, options, known)) {
-            return Usage(*problem);
+        if (auto problem = Apply(name, value, options, known)) {
+            return problem;
         }
         if (!known) {
-            return Usage("unrecognized option '--" + std::string(name) + "'");
+            return "unrecognized option '--" + std::string(name) + "'";
         }
+    }
+    return std::nullopt;
+}
+
+int Passes(const std::vector<std::string_view>& arguments)
+{
+    AnalysisOptions options;
+    std::vector<std::string_view> operands;
+    if (const auto problem = ParseOptions(arguments, options, operands)) {
+        return Usage(*problem);
     }
     if (operands.size() != 1) {
         return Usage(operands.empty() ? "passes: missing TRACK" : "passes: only one TRACK at a time");
@@ -240,8 +250,8 @@ int main(int argc, char** argv)
         if (arguments.size() != 2) {
             return Usage("import: give one LOG and one CSV");
         }
-        return velkaro::cli::ImportLog(std::filesystem::path(arguments[0]), std::filesystem::path(arguments[1]),
-                                       std::cout, std::cerr);
+        return velkaro::cli::ImportLog(
+            std::filesystem::path(arguments[0]), std::filesystem::path(arguments[1]), std::cout, std::cerr);
     }
     return Usage("unknown command '" + std::string(command) + "'");
 }

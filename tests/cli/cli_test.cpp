@@ -60,8 +60,8 @@ public:
     {
         const std::string dir = m_path.string();
         std::ofstream(m_path / "stdin", std::ios::binary) << input;
-        const std::string command = "cd '" + dir + "' && '" VELKARO_LOG_TOOL "' " + Replace(arguments, dir) +
-                                    " <stdin >stdout 2>stderr";
+        const std::string command =
+            "cd '" + dir + "' && '" VELKARO_LOG_TOOL "' " + Replace(arguments, dir) + " <stdin >stdout 2>stderr";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(m_path / "stdout"), Slurp(m_path / "stderr")};
     }
@@ -119,7 +119,9 @@ TEST_P(CliTest, ExitCodeAndOutput)
 {
     Folder folder;
     std::ofstream(folder.path() / "hand.csv", std::ios::binary) << HandTrack();
-    std::ofstream(folder.path() / "binary.gpx", std::ios::binary) << std::string("\x7f" "ELF\0\0\0", 7);
+    std::ofstream(folder.path() / "binary.gpx", std::ios::binary) << std::string("\x7f"
+                                                                                 "ELF\0\0\0",
+                                                                                 7);
     const Ran ran = folder.run(GetParam().arguments);
     EXPECT_EQ(ran.exitCode, GetParam().exitCode);
     EXPECT_EQ(ran.out, Replace(GetParam().out, folder.path().string()));
@@ -129,7 +131,9 @@ TEST_P(CliTest, ExitCodeAndOutput)
 INSTANTIATE_TEST_SUITE_P(
     Table, CliTest,
     ::testing::Values(
-        CliCase{"passes_of_a_hand_worked_track", "passes hand.csv", 0,
+        CliCase{"passes_of_a_hand_worked_track",
+                "passes hand.csv",
+                0,
                 "kind,field1,field2,field3,field4,field5\n"
                 "pass,1,2026-06-14T10:00:03.0Z,2026-06-14T10:00:37.0Z,0.0,40.00\n"
                 "pass,2,2026-06-14T10:01:03.0Z,2026-06-14T10:01:37.0Z,180.0,36.00\n"
@@ -138,13 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "velkaro-log: hand.csv:403: 20 s without points after 2026-06-14T10:00:40.0Z\n"
                 "velkaro-log: hand.csv:804: 20 s without points after 2026-06-14T10:01:40.0Z\n"},
         CliCase{"options_change_what_is_found",
-                "passes --min-duration 35 --planing-speed=20 --target-speed 20kn -- hand.csv", 0,
+                "passes --min-duration 35 --planing-speed=20 --target-speed 20kn -- hand.csv",
+                0,
                 "kind,field1,field2,field3,field4,field5\n"
                 "holeshot,2026-06-14T10:02:03.2Z,0.85,1.70\n",
                 "velkaro-log: hand.csv:403: 20 s without points after 2026-06-14T10:00:40.0Z\n"
                 "velkaro-log: hand.csv:804: 20 s without points after 2026-06-14T10:01:40.0Z\n"},
         CliCase{"version", "--version", 0, "velkaro-log 1.2\n", ""},
-        CliCase{"never_reaching_the_0_to_speed", "passes --target-speed=40mph hand.csv", 0,
+        CliCase{"never_reaching_the_0_to_speed",
+                "passes --target-speed=40mph hand.csv",
+                0,
                 "kind,field1,field2,field3,field4,field5\n"
                 "pass,1,2026-06-14T10:00:03.0Z,2026-06-14T10:00:37.0Z,0.0,40.00\n"
                 "pass,2,2026-06-14T10:01:03.0Z,2026-06-14T10:01:37.0Z,180.0,36.00\n"
@@ -154,24 +161,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "velkaro-log: hand.csv:804: 20 s without points after 2026-06-14T10:01:40.0Z\n"},
         CliCase{"no_command", "", 2, "", "velkaro-log: missing command (passes, export or import)\n" + kTry},
         CliCase{"unknown_command", "plot hand.csv", 2, "", "velkaro-log: unknown command 'plot'\n" + kTry},
-        CliCase{"unknown_option", "passes --fast hand.csv", 2, "", "velkaro-log: unrecognized option '--fast'\n" + kTry},
+        CliCase{
+            "unknown_option", "passes --fast hand.csv", 2, "", "velkaro-log: unrecognized option '--fast'\n" + kTry},
         CliCase{"short_option", "passes -x hand.csv", 2, "", "velkaro-log: invalid option -- 'x'\n" + kTry},
-        CliCase{"option_without_value", "passes hand.csv --trim", 2, "",
+        CliCase{"option_without_value",
+                "passes hand.csv --trim",
+                2,
+                "",
                 "velkaro-log: option '--trim' requires an argument\n" + kTry},
-        CliCase{"bad_speed", "passes --planing-speed=fast hand.csv", 2, "",
+        CliCase{"bad_speed",
+                "passes --planing-speed=fast hand.csv",
+                2,
+                "",
                 "velkaro-log: invalid value 'fast' for --planing-speed (a speed such as 30, 30mph or 25kn)\n" + kTry},
-        CliCase{"bad_number", "passes --speed-tolerance=3,5 hand.csv", 2, "",
+        CliCase{"bad_number",
+                "passes --speed-tolerance=3,5 hand.csv",
+                2,
+                "",
                 "velkaro-log: invalid value '3,5' for --speed-tolerance (a number such as 3 or 2.5)\n" + kTry},
-        CliCase{"two_tracks", "passes hand.csv hand.csv", 2, "", "velkaro-log: passes: only one TRACK at a time\n" + kTry},
+        CliCase{
+            "two_tracks", "passes hand.csv hand.csv", 2, "", "velkaro-log: passes: only one TRACK at a time\n" + kTry},
         CliCase{"missing_track", "passes gone.gpx", 1, "", "velkaro-log: gone.gpx: the file does not exist\n"},
-        CliCase{"binary_track", "passes binary.gpx", 1, "",
+        CliCase{"binary_track",
+                "passes binary.gpx",
+                1,
+                "",
                 "velkaro-log: binary.gpx: the file holds binary data; a track is GPX, NMEA 0183 or CSV text\n"},
         CliCase{"export_without_log", "export", 2, "", "velkaro-log: export: give exactly one LOG\n" + kTry},
-        CliCase{"export_missing_log", "export none.velkarolog", 1, "",
+        CliCase{"export_missing_log",
+                "export none.velkarolog",
+                1,
+                "",
                 "velkaro-log: The test log none.velkarolog does not exist\n"},
-        CliCase{"export_of_what_is_not_a_log", "export hand.csv", 1, "",
+        CliCase{"export_of_what_is_not_a_log",
+                "export hand.csv",
+                1,
+                "",
                 "velkaro-log: The file hand.csv is not a Velkaro test log\n"},
-        CliCase{"import_without_csv", "import a.velkarolog", 2, "",
+        CliCase{"import_without_csv",
+                "import a.velkarolog",
+                2,
+                "",
                 "velkaro-log: import: give one LOG and one CSV\n" + kTry}),
     velkaro::testing_support::CaseName{});
 
@@ -194,8 +224,10 @@ TEST(CliLog, ImportsAllOrNothingAndExports)
     {
         auto opened = velkaro::testlog::TestLog::Open(log, velkaro::testlog::OpenMode::CreateNew);
         ASSERT_TRUE(opened.log);
-        ASSERT_TRUE(opened.log->addSetup({.name = "Ski boat", .engine = "E150", .gearRatio = 1.87,
-                                          .wotFrom = 5000, .wotTo = 5800}).value);
+        ASSERT_TRUE(
+            opened.log
+                ->addSetup({.name = "Ski boat", .engine = "E150", .gearRatio = 1.87, .wotFrom = 5000, .wotTo = 5800})
+                .value);
         ASSERT_TRUE(opened.log->addPropeller({.label = "A", .diameter = 14.25, .pitch = 21, .blades = 3}).value);
     }
     const std::string header = "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note\r\n";
@@ -204,20 +236,23 @@ TEST(CliLog, ImportsAllOrNothingAndExports)
     const Ran refused = folder.run("import boat.velkarolog bad.csv");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "velkaro-log: bad.csv:3: no setup named \"Canoe\"\n"
-                           "velkaro-log: nothing was added to boat.velkarolog\n");
+    EXPECT_EQ(refused.err,
+              "velkaro-log: bad.csv:3: no setup named \"Canoe\"\n"
+              "velkaro-log: nothing was added to boat.velkarolog\n");
 
-    const Ran imported = folder.run("import boat.velkarolog -", header + "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\r\n");
+    const Ran imported =
+        folder.run("import boat.velkarolog -", header + "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\r\n");
     EXPECT_EQ(imported.exitCode, 0);
     EXPECT_EQ(imported.out, "1 run was added to the log.\n");
     EXPECT_EQ(imported.err, "");
 
     const Ran exported = folder.run("export boat.velkarolog");
     EXPECT_EQ(exported.exitCode, 0);
-    EXPECT_EQ(exported.out, "\xEF\xBB\xBF"
-                            "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
-                            "Theoretical speed km/h,Slip %\r\n"
-                            "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,,80,94.1294117647059,15.01\r\n");
+    EXPECT_EQ(exported.out,
+              "\xEF\xBB\xBF"
+              "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
+              "Theoretical speed km/h,Slip %\r\n"
+              "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,,80,94.1294117647059,15.01\r\n");
     EXPECT_EQ(exported.err, "");
 }
 

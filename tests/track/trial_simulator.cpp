@@ -15,7 +15,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kAxisDegrees = 35;
 constexpr double kTurnRadius = 60;
 constexpr double kRampSeconds = 10;
-constexpr double kTau = 4;  // the launch: v = V tanh(t / tau)
+constexpr double kTau = 4;                        // the launch: v = V tanh(t / tau)
 constexpr std::int64_t kStartMs = 1781431200000;  // 2026-06-14T10:00:00Z
 
 // The boat's true course: speed over ground (m/s) and heading (degrees) as
@@ -102,15 +102,14 @@ std::string Write(const std::vector<Fix>& fixes, const TrialPlan& plan)
     } else if (plan.format == Format::Nmea) {
         for (const Fix& f : fixes) {
             const std::int64_t dayMs = f.ms % 86400000;
-            const std::string time = Two(static_cast<int>(dayMs / 3600000)) +
-                                     Two(static_cast<int>(dayMs / 60000 % 60)) +
-                                     Two(static_cast<int>(dayMs / 1000 % 60)) + "." +
-                                     Two(static_cast<int>(dayMs % 1000 / 10));
+            const std::string time =
+                Two(static_cast<int>(dayMs / 3600000)) + Two(static_cast<int>(dayMs / 60000 % 60)) +
+                Two(static_cast<int>(dayMs / 1000 % 60)) + "." + Two(static_cast<int>(dayMs % 1000 / 10));
             out += NmeaSentence("GNRMC," + time + ",A," + NmeaAngle(f.latitude, 2) + (f.latitude < 0 ? ",S," : ",N,") +
                                 NmeaAngle(f.longitude, 3) + (f.longitude < 0 ? ",W," : ",E,") +
                                 Fixed(f.speedMps * 3600 / 1852, 3) + "," + Fixed(f.heading, 1) + ",140626,,,A");
-            out += NmeaSentence("GNVTG," + Fixed(f.heading, 1) + ",T,,M," + Fixed(f.speedMps * 3600 / 1852, 3) +
-                                ",N," + Fixed(f.speedMps * 3.6, 3) + ",K,A");
+            out += NmeaSentence("GNVTG," + Fixed(f.heading, 1) + ",T,,M," + Fixed(f.speedMps * 3600 / 1852, 3) + ",N," +
+                                Fixed(f.speedMps * 3.6, 3) + ",K,A");
             out += NmeaSentence("GNGGA," + time + ",,,,,1,12,0.8,1.0,M,0.0,M,,");
         }
     } else {
@@ -132,8 +131,8 @@ std::string Write(const std::vector<Fix>& fixes, const TrialPlan& plan)
 std::string Fixed(double value, int decimals)
 {
     std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                                      decimals);
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     return {text.data(), result.ptr};
 }
 
@@ -145,8 +144,8 @@ Trial SimulateTrial(const TrialPlan& plan)
     const double current = plan.currentKmh / 3.6;
     std::vector<Phase> phases;
     double clock = 0;
-    auto add = [&phases, &clock](double seconds, std::function<double(double)> speed,
-                                 std::function<double(double)> heading) {
+    auto add = [&phases,
+                &clock](double seconds, std::function<double(double)> speed, std::function<double(double)> heading) {
         phases.push_back({seconds, std::move(speed), std::move(heading)});
         clock += seconds;
     };
@@ -159,7 +158,8 @@ Trial SimulateTrial(const TrialPlan& plan)
     trial.holeShots.push_back({10 + kTau * std::atanh(3 / 3.6 / firstGround),
                                kTau * (std::atanh(30 / 3.6 / firstGround) - std::atanh(3 / 3.6 / firstGround)),
                                kTau * (std::atanh(50 / 3.6 / firstGround) - std::atanh(3 / 3.6 / firstGround))});
-    add(launch, [firstGround](double t) { return firstGround * std::tanh(t / kTau); }, constant(kAxisDegrees));
+    add(
+        launch, [firstGround](double t) { return firstGround * std::tanh(t / kTau); }, constant(kAxisDegrees));
     double speed = firstGround * 0.999;
     double heading = kAxisDegrees;
     for (std::size_t pass = 0; pass < plan.waterKmh.size() * 2; ++pass) {
@@ -167,7 +167,9 @@ Trial SimulateTrial(const TrialPlan& plan)
         const double ground = plan.waterKmh[pass / 2] / 3.6 + (outward ? current : -current);
         // The launch ends at speed: no ramp into the first pass.
         if (pass > 0) {
-            add(kRampSeconds, [speed, ground](double t) { return Ramp(speed, ground, t / kRampSeconds); },
+            add(
+                kRampSeconds,
+                [speed, ground](double t) { return Ramp(speed, ground, t / kRampSeconds); },
                 constant(heading));
         }
         trial.passes.push_back({clock, clock + plan.passSeconds, ground * 3.6, heading});
@@ -176,18 +178,22 @@ Trial SimulateTrial(const TrialPlan& plan)
         }
         add(plan.passSeconds, constant(ground), constant(heading));
         if (pass + 1 == plan.waterKmh.size() * 2) {
-            add(12, [ground](double t) { return Ramp(ground, 0, t / 12); }, constant(heading));
+            add(
+                12, [ground](double t) { return Ramp(ground, 0, t / 12); }, constant(heading));
             break;
         }
         const double turnSpeed = std::min(ground, 8.0);
-        add(kRampSeconds, [ground, turnSpeed](double t) { return Ramp(ground, turnSpeed, t / kRampSeconds); },
+        add(
+            kRampSeconds,
+            [ground, turnSpeed](double t) { return Ramp(ground, turnSpeed, t / kRampSeconds); },
             constant(heading));
         const double turnSeconds = kPi * kTurnRadius / turnSpeed;
         trial.turns.push_back({clock, clock + turnSeconds});
         // Turning to starboard one way and to port the other keeps the laps on one line.
         const double sense = outward ? 1 : -1;
-        add(turnSeconds, constant(turnSpeed),
-            [heading, sense, turnSeconds](double t) { return std::fmod(heading + sense * 180 * t / turnSeconds + 360, 360); });
+        add(turnSeconds, constant(turnSpeed), [heading, sense, turnSeconds](double t) {
+            return std::fmod(heading + sense * 180 * t / turnSeconds + 360, 360);
+        });
         heading = std::fmod(heading + 180, 360);
         speed = turnSpeed;
     }
@@ -244,7 +250,8 @@ Trial SimulateTrial(const TrialPlan& plan)
         const double sog = std::fabs(phases[phase].speed(target - phaseStart) + 0.05 * noise.gauss());
         fixes.push_back({kStartMs + static_cast<std::int64_t>(std::llround(static_cast<double>(k) * stepMs)),
                          latitude + north / 6366000.0 * 180 / kPi,
-                         longitude + east / (6394000.0 * std::cos(phi)) * 180 / kPi, sog,
+                         longitude + east / (6394000.0 * std::cos(phi)) * 180 / kPi,
+                         sog,
                          phases[phase].heading(target - phaseStart)});
     }
     trial.text = Write(fixes, plan);

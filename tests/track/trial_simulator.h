@@ -20,7 +20,7 @@ namespace velkaro::track::testing {
 struct TrialPlan {
     Format format = Format::Gpx;
     int hz = 10;
-    bool speedOverGround = false;  // GPX and CSV: write the receiver's speed; NMEA always has it
+    bool speedOverGround = false;                  // GPX and CSV: write the receiver's speed; NMEA always has it
     std::vector<double> waterKmh{65, 65, 45, 30};  // one pair of passes each
     double currentKmh = 2.5;                       // along the first pass's direction
     double passSeconds = 60;

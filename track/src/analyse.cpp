@@ -17,8 +17,7 @@ std::vector<PassPair> PairPasses(const std::vector<Pass>& passes, const PairOpti
             if (static_cast<double>(passes[b].startMs - passes[a].endMs) > options.maxGapSeconds * 1000) {
                 break;
             }
-            const double opposite =
-                180 - detail::HeadingDifference(passes[a].headingDegrees, passes[b].headingDegrees);
+            const double opposite = 180 - detail::HeadingDifference(passes[a].headingDegrees, passes[b].headingDegrees);
             const double faster = std::max(passes[a].speedKmh, passes[b].speedKmh);
             if (paired[b] || opposite > options.headingDegrees ||
                 std::fabs(passes[a].speedKmh - passes[b].speedKmh) > faster * options.speedPercent / 100) {

@@ -7,6 +7,7 @@
 // and in m/s otherwise, as the phones' location services give it.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -126,7 +127,7 @@ std::optional<std::int64_t> ReadTime(std::string_view text, std::optional<std::s
         }
         // Unix milliseconds from 1973 on are above 1e11; seconds stay below it until 5138.
         const double ms = *number >= 1e11 ? *number : *number * 1000;
-        return static_cast<std::int64_t>(ms + 0.5);
+        return std::llround(ms);
     }
     return ReadUtcTime(text);
 }
@@ -138,6 +139,45 @@ std::optional<double> ReadField(std::string_view text, char separator)
         value = ReadDecimal(text, ',');
     }
     return value;
+}
+
+// One row below the header into `sink`: false ends the read.
+bool ReadRow(std::string_view line, std::int64_t number, const Columns& columns, char separator, PointSink& sink,
+             std::int64_t& withoutPosition)
+{
+    const std::vector<std::string> fields = Split(line, separator);
+    auto field = [&fields](std::optional<std::size_t> at) -> std::string_view {
+        return at && *at < fields.size() ? std::string_view(fields[*at]) : std::string_view();
+    };
+    if (Trim(field(columns.latitude)).empty() && Trim(field(columns.longitude)).empty()) {
+        if (++withoutPosition == 1) {
+            sink.note(number, "a row without a position (left out, as are any more)");
+        }
+        return true;
+    }
+    if (Trim(field(columns.time)).empty()) {
+        return sink.addWithoutTime(number);
+    }
+    const auto time = ReadTime(field(columns.time), columns.date ? std::optional(field(columns.date)) : std::nullopt);
+    if (!time) {
+        return sink.fail(number, "the time \"" + std::string(field(columns.time)) + "\" is not a time");
+    }
+    const auto latitude = ReadField(field(columns.latitude), separator);
+    const auto longitude = ReadField(field(columns.longitude), separator);
+    if (!latitude || !longitude) {
+        return sink.fail(number,
+                         "the position \"" + std::string(field(columns.latitude)) + "\", \"" +
+                             std::string(field(columns.longitude)) + "\" is not two numbers");
+    }
+    TrackPoint point{.timeMs = *time, .latitude = *latitude, .longitude = *longitude};
+    if (const std::string_view speed = Trim(field(columns.speed)); !speed.empty()) {
+        const auto value = ReadField(speed, separator);
+        if (!value) {
+            return sink.fail(number, "the speed \"" + std::string(speed) + "\" is not a number");
+        }
+        point.speedMps = *value * columns.speedToMps;
+    }
+    return sink.add(point, number);
 }
 
 }  // namespace
@@ -156,57 +196,22 @@ void ReadCsv(std::istream& in, PointSink& sink)
         if (Trim(line).empty()) {
             continue;
         }
-        if (columns && lines.lastLineOpen()) {
-            sink.note(lines.lineNumber(), "the last row has no line end, so it may be cut off (left out)");
-            break;
-        }
         if (!columns) {
             separator = Separator(line);
             columns = FindColumns(Split(line, separator));
             if (!columns->time || !columns->latitude || !columns->longitude) {
-                sink.fail(lines.lineNumber(), "the header names no time, latitude and longitude columns (looked for "
-                                              "\"time\", \"lat\", \"lon\" or \"lng\" in its names)");
+                sink.fail(lines.lineNumber(),
+                          "the header names no time, latitude and longitude columns (looked for "
+                          "\"time\", \"lat\", \"lon\" or \"lng\" in its names)");
                 return;
             }
             continue;
         }
-        const std::vector<std::string> fields = Split(line, separator);
-        auto field = [&fields](std::optional<std::size_t> at) -> std::string_view {
-            return at && *at < fields.size() ? std::string_view(fields[*at]) : std::string_view();
-        };
-        if (Trim(field(columns->latitude)).empty() && Trim(field(columns->longitude)).empty()) {
-            if (++withoutPosition == 1) {
-                sink.note(lines.lineNumber(), "a row without a position (left out, as are any more)");
-            }
-            continue;
+        if (lines.lastLineOpen()) {
+            sink.note(lines.lineNumber(), "the last row has no line end, so it may be cut off (left out)");
+            break;
         }
-        if (Trim(field(columns->time)).empty()) {
-            sink.addWithoutTime(lines.lineNumber());
-            return;
-        }
-        const auto time = ReadTime(field(columns->time), columns->date ? std::optional(field(columns->date))
-                                                                       : std::nullopt);
-        if (!time) {
-            sink.fail(lines.lineNumber(), "the time \"" + std::string(field(columns->time)) + "\" is not a time");
-            return;
-        }
-        const auto latitude = ReadField(field(columns->latitude), separator);
-        const auto longitude = ReadField(field(columns->longitude), separator);
-        if (!latitude || !longitude) {
-            sink.fail(lines.lineNumber(), "the position \"" + std::string(field(columns->latitude)) + "\", \"" +
-                                              std::string(field(columns->longitude)) + "\" is not two numbers");
-            return;
-        }
-        TrackPoint point{.timeMs = *time, .latitude = *latitude, .longitude = *longitude};
-        if (const std::string_view speed = Trim(field(columns->speed)); !speed.empty()) {
-            const auto value = ReadField(speed, separator);
-            if (!value) {
-                sink.fail(lines.lineNumber(), "the speed \"" + std::string(speed) + "\" is not a number");
-                return;
-            }
-            point.speedMps = *value * columns->speedToMps;
-        }
-        if (!sink.add(point, lines.lineNumber())) {
+        if (!ReadRow(line, lines.lineNumber(), *columns, separator, sink, withoutPosition)) {
             return;
         }
     }

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cerrno>
-#include <string>
 #include <streambuf>
+#include <string>
 
 #include "file_input.h"
 
@@ -64,7 +64,7 @@ std::unique_ptr<std::istream> OpenInput(const std::filesystem::path& path, std::
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        problem = errno == ENOENT ? "the file does not exist"
+        problem = errno == ENOENT   ? "the file does not exist"
                   : errno == EACCES ? "the file may not be read (permission denied)"
                                     : "the file cannot be opened (system error " + std::to_string(errno) + ")";
         return nullptr;

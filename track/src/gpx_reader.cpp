@@ -85,10 +85,7 @@ public:
         }
     }
 
-    void entityDeclared()
-    {
-        stop(line(), "the file declares XML entities, which a track never has; it was not read");
-    }
+    void entityDeclared() { stop(line(), "the file declares XML entities, which a track never has; it was not read"); }
 
     // Where expat last reported anything: a token cannot grow past a bound.
     void seen() { m_lastEvent = XML_GetCurrentByteIndex(m_parser); }

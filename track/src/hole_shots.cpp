@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "steps.h"
 
@@ -21,67 +22,88 @@ double Crossing(const std::vector<double>& speed, const Motion& motion, std::siz
     return motion.seconds[i - 1] + share * (motion.seconds[i] - motion.seconds[i - 1]);
 }
 
+struct Speeds {
+    std::vector<double> kmh;
+    std::vector<bool> valid;
+};
+
+// The reported speed over ground where every point has it: a receiver's
+// Doppler speed leads a speed worked out from positions.
+Speeds SpeedsOf(const Track& track, const Motion& motion)
+{
+    const std::size_t n = track.points.size();
+    Speeds speeds{std::vector<double>(n), std::vector<bool>(n, true)};
+    if (track.hasSpeed()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            speeds.kmh[i] = track.points[i].speedMps * 3.6;
+        }
+        return speeds;
+    }
+    const std::vector<Velocity> velocity = Smooth(motion, std::max(kHoleShotHalfWindow, 1.5 * MedianStep(motion)));
+    for (std::size_t i = 0; i < n; ++i) {
+        speeds.kmh[i] = velocity[i].kmh;
+        speeds.valid[i] = velocity[i].valid;
+    }
+    return speeds;
+}
+
+struct Launch {
+    std::optional<double> toPlane;
+    std::optional<double> toTarget;
+    std::size_t end;  // the first point after the launch
+};
+
+// From `start` (seconds) at point i, while the boat keeps moving within
+// maxSeconds: when it reached the planing and the target speed.
+Launch TimeLaunch(const Speeds& speeds, const Motion& motion, std::size_t i, double start,
+                  const HoleShotOptions& options)
+{
+    Launch launch{std::nullopt, std::nullopt, i};
+    for (std::size_t& j = launch.end;
+         j < speeds.kmh.size() && speeds.valid[j] && motion.segment[j] == motion.segment[i] &&
+         motion.seconds[j] - start <= options.maxSeconds && speeds.kmh[j] >= options.standstillKmh;
+         ++j) {
+        if (!launch.toPlane && speeds.kmh[j] >= options.planingKmh) {
+            launch.toPlane = Crossing(speeds.kmh, motion, j, options.planingKmh) - start;
+        }
+        if (speeds.kmh[j] >= options.targetKmh) {
+            launch.toTarget = Crossing(speeds.kmh, motion, j, options.targetKmh) - start;
+            break;
+        }
+    }
+    return launch;
+}
+
 }  // namespace
 
 std::vector<HoleShot> FindHoleShots(const Track& track, const Motion& motion, const HoleShotOptions& options)
 {
-    // The reported speed over ground where every point has it: a receiver's
-    // Doppler speed leads a speed worked out from positions.
-    const std::size_t n = track.points.size();
-    std::vector<double> speed(n);
-    std::vector<bool> valid(n, true);
-    if (track.hasSpeed()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            speed[i] = track.points[i].speedMps * 3.6;
-        }
-    } else {
-        const std::vector<Velocity> velocity =
-            Smooth(motion, std::max(kHoleShotHalfWindow, 1.5 * MedianStep(motion)));
-        for (std::size_t i = 0; i < n; ++i) {
-            speed[i] = velocity[i].kmh;
-            valid[i] = velocity[i].valid;
-        }
-    }
+    const Speeds speeds = SpeedsOf(track, motion);
     std::vector<HoleShot> shots;
     std::optional<double> stillSince;
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool joined = i > 0 && valid[i - 1] && motion.segment[i - 1] == motion.segment[i];
-        if (!valid[i] || !joined) {
-            stillSince = valid[i] && speed[i] < options.standstillKmh ? std::optional(motion.seconds[i]) : std::nullopt;
+    for (std::size_t i = 0; i < speeds.kmh.size(); ++i) {
+        const bool still = speeds.valid[i] && speeds.kmh[i] < options.standstillKmh;
+        if (!speeds.valid[i] || i == 0 || !speeds.valid[i - 1] || motion.segment[i - 1] != motion.segment[i]) {
+            stillSince = still ? std::optional(motion.seconds[i]) : std::nullopt;
             continue;
         }
-        if (speed[i] < options.standstillKmh) {
-            if (!stillSince) {
-                stillSince = motion.seconds[i];
-            }
+        if (still) {
+            stillSince = stillSince.value_or(motion.seconds[i]);
             continue;
         }
-        if (!stillSince || motion.seconds[i - 1] - *stillSince < options.standstillSeconds) {
-            stillSince.reset();
-            continue;
-        }
+        const bool launched = stillSince && motion.seconds[i - 1] - *stillSince >= options.standstillSeconds;
         stillSince.reset();
-        const double start = Crossing(speed, motion, i, options.standstillKmh);
-        std::optional<double> planed;
-        std::optional<double> target;
-        std::size_t j = i;
-        for (; j < n && valid[j] && motion.segment[j] == motion.segment[i] &&
-               motion.seconds[j] - start <= options.maxSeconds && speed[j] >= options.standstillKmh;
-             ++j) {
-            if (!planed && speed[j] >= options.planingKmh) {
-                planed = Crossing(speed, motion, j, options.planingKmh) - start;
-            }
-            if (!target && speed[j] >= options.targetKmh) {
-                target = Crossing(speed, motion, j, options.targetKmh) - start;
-                break;
-            }
+        if (!launched) {
+            continue;
         }
-        if (planed) {
+        const double start = Crossing(speeds.kmh, motion, i, options.standstillKmh);
+        const Launch launch = TimeLaunch(speeds, motion, i, start, options);
+        if (launch.toPlane) {
             shots.push_back({.startMs = static_cast<double>(track.points[0].timeMs) + start * 1000,
-                             .secondsToPlane = *planed,
-                             .secondsToTarget = target});
+                             .secondsToPlane = *launch.toPlane,
+                             .secondsToTarget = launch.toTarget});
         }
-        i = j > i ? j - 1 : i;
+        i = launch.end > i ? launch.end - 1 : i;
     }
     return shots;
 }

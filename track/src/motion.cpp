@@ -151,8 +151,11 @@ std::vector<Velocity> Smooth(const Motion& motion, double halfWindowSeconds, con
             kmh = sum / count * 3.6;
         }
         const double length = std::sqrt(vEast * vEast + vNorth * vNorth);
-        velocity[i] = {kmh, HeadingDegrees(vEast, vNorth), length > 0 ? vEast / length : 0,
-                       length > 0 ? vNorth / length : 1, true};
+        velocity[i] = {kmh,
+                       HeadingDegrees(vEast, vNorth),
+                       length > 0 ? vEast / length : 0,
+                       length > 0 ? vNorth / length : 1,
+                       true};
     }
     return velocity;
 }

@@ -16,7 +16,7 @@ struct Motion {
     std::vector<double> seconds{};  // since the first point
     std::vector<double> east{};     // metres
     std::vector<double> north{};
-    std::vector<int> segment{};     // a new one after a gap or a GPX segment start
+    std::vector<int> segment{};  // a new one after a gap or a GPX segment start
 };
 
 struct Velocity {
@@ -24,7 +24,7 @@ struct Velocity {
     double headingDegrees = 0;  // 0 to 360, true
     double east = 0;            // the heading as a unit vector
     double north = 1;
-    bool valid = false;         // points on both sides of the window in the same segment
+    bool valid = false;  // points on both sides of the window in the same segment
 };
 
 Motion Develop(const Track& track);

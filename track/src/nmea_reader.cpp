@@ -98,9 +98,10 @@ std::optional<std::int64_t> RmcTime(std::string_view time, std::string_view date
     if (!yy || date.substr(4, 2).find_first_not_of("0123456789") != std::string_view::npos) {
         return std::nullopt;
     }
-    std::string iso = (*yy >= 80 ? "19" : "20") + std::string(date.substr(4, 2)) + '-' + std::string(date.substr(2, 2)) +
-                      '-' + std::string(date.substr(0, 2)) + 'T' + std::string(time.substr(0, 2)) + ':' +
-                      std::string(time.substr(2, 2)) + ':' + std::string(time.substr(4));
+    std::string iso = (*yy >= 80 ? "19" : "20") + std::string(date.substr(4, 2)) + '-' +
+                      std::string(date.substr(2, 2)) + '-' + std::string(date.substr(0, 2)) + 'T' +
+                      std::string(time.substr(0, 2)) + ':' + std::string(time.substr(2, 2)) + ':' +
+                      std::string(time.substr(4));
     iso += 'Z';
     return ReadUtcTime(iso);
 }
@@ -144,8 +145,8 @@ private:
             return false;
         }
         if (fields.size() < 10) {
-            return m_sink.fail(line, "the RMC sentence has " + std::to_string(fields.size()) +
-                                         " fields, fewer than the 10 it needs");
+            return m_sink.fail(
+                line, "the RMC sentence has " + std::to_string(fields.size()) + " fields, fewer than the 10 it needs");
         }
         m_rmc = true;
         // 'V': the receiver had no fix; the mode field (NMEA 2.3) says so too.
@@ -157,15 +158,16 @@ private:
         }
         const auto time = RmcTime(fields[1], fields[9]);
         if (!time) {
-            return m_sink.fail(line, "the RMC time \"" + std::string(fields[1]) + "\" or date \"" +
-                                         std::string(fields[9]) + "\" is not a time");
+            return m_sink.fail(line,
+                               "the RMC time \"" + std::string(fields[1]) + "\" or date \"" + std::string(fields[9]) +
+                                   "\" is not a time");
         }
         const auto latitude = Angle(fields[3], fields[4], 'N', 'S', 90);
         const auto longitude = Angle(fields[5], fields[6], 'E', 'W', 180);
         if (!latitude || !longitude) {
-            return m_sink.fail(line, "the RMC position \"" + std::string(fields[3]) + "," + std::string(fields[4]) +
-                                         "," + std::string(fields[5]) + "," + std::string(fields[6]) +
-                                         "\" is not a position");
+            return m_sink.fail(line,
+                               "the RMC position \"" + std::string(fields[3]) + "," + std::string(fields[4]) + "," +
+                                   std::string(fields[5]) + "," + std::string(fields[6]) + "\" is not a position");
         }
         TrackPoint point{.timeMs = *time, .latitude = *latitude, .longitude = *longitude};
         if (!fields[7].empty()) {
@@ -221,8 +223,9 @@ void ReadNmea(std::istream& in, PointSink& sink)
             if (lines.lastLineOpen()) {
                 sink.note(lines.lineNumber(), "the last sentence is cut off (left out)");
             } else if (++wrong <= 5) {
-                sink.note(lines.lineNumber(), check == Check::Missing ? "the sentence has no checksum (left out)"
-                                                                      : "the checksum is wrong (sentence left out)");
+                sink.note(lines.lineNumber(),
+                          check == Check::Missing ? "the sentence has no checksum (left out)"
+                                                  : "the checksum is wrong (sentence left out)");
             }
             continue;
         }

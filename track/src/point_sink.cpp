@@ -9,8 +9,8 @@ namespace velkaro::track::detail {
 namespace {
 
 // GPS time cannot be before 1980; a year beyond 2100 is a misread field.
-constexpr std::int64_t kEarliestMs = 315532800000;   // 1980-01-01T00:00:00Z
-constexpr std::int64_t kLatestMs = 4102444800000;    // 2100-01-01T00:00:00Z
+constexpr std::int64_t kEarliestMs = 315532800000;  // 1980-01-01T00:00:00Z
+constexpr std::int64_t kLatestMs = 4102444800000;   // 2100-01-01T00:00:00Z
 constexpr std::size_t kMaxNotes = 20;
 
 std::string Seconds(std::int64_t ms)
@@ -47,16 +47,18 @@ bool PointSink::add(TrackPoint point, std::int64_t line)
             return fail(line, "the time " + WriteUtcTime(point.timeMs) + " repeats the previous point's" + where);
         }
         if (point.timeMs < last.timeMs) {
-            return fail(line, "the time goes back from " + WriteUtcTime(last.timeMs) + " to " +
-                                  WriteUtcTime(point.timeMs) + where);
+            return fail(line,
+                        "the time goes back from " + WriteUtcTime(last.timeMs) + " to " + WriteUtcTime(point.timeMs) +
+                            where);
         }
         if (point.timeMs - last.timeMs > kGapMs) {
             note(line, Seconds(point.timeMs - last.timeMs) + " s without points after " + WriteUtcTime(last.timeMs));
         }
     }
     if (m_track.points.size() >= kMaxPoints) {
-        return fail(line, "the track has more than " + std::to_string(kMaxPoints) +
-                              " points, more than any trial; split it into shorter files");
+        return fail(line,
+                    "the track has more than " + std::to_string(kMaxPoints) +
+                        " points, more than any trial; split it into shorter files");
     }
     point.segmentStart = m_segmentStart;
     m_segmentStart = false;
@@ -66,8 +68,9 @@ bool PointSink::add(TrackPoint point, std::int64_t line)
 
 bool PointSink::addWithoutTime(std::int64_t line)
 {
-    return fail(line, "point " + std::to_string(m_track.points.size() + 1) +
-                          " has no time; passes need the time of every point");
+    return fail(line,
+                "point " + std::to_string(m_track.points.size() + 1) +
+                    " has no time; passes need the time of every point");
 }
 
 void PointSink::note(std::int64_t line, std::string_view text)

@@ -38,8 +38,8 @@ std::optional<double> ReadDecimal(std::string_view text, char decimal)
         return std::nullopt;
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::fixed | std::chars_format::scientific);
+    const auto [end, error] = std::from_chars(
+        text.data(), text.data() + text.size(), value, std::chars_format::fixed | std::chars_format::scientific);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }

@@ -133,7 +133,8 @@ std::optional<std::int64_t> ReadUtcTime(std::string_view text)
     }
     // A leap second is held on the last millisecond of its minute.
     const std::int64_t seconds = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                                 hour * 3600 + minute * 60 + (second == 60 ? 59 : second) - *offset * 60;
+                                 std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + (second == 60 ? 59 : second) -
+                                 std::int64_t{*offset} * 60;
     return seconds * 1000 + (second == 60 ? 999 : millis);
 }
 

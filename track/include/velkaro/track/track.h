@@ -21,8 +21,8 @@
 // either the read fails with a message, so a 500 MB file costs at most the
 // points it holds.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <limits>
@@ -36,9 +36,9 @@ namespace velkaro::track {
 inline constexpr double kNoSpeed = std::numeric_limits<double>::quiet_NaN();
 
 struct TrackPoint {
-    std::int64_t timeMs = 0;  // UTC, milliseconds since 1970-01-01T00:00:00Z
-    double latitude = 0;      // degrees, WGS-84, north positive
-    double longitude = 0;     // degrees, east positive
+    std::int64_t timeMs = 0;     // UTC, milliseconds since 1970-01-01T00:00:00Z
+    double latitude = 0;         // degrees, WGS-84, north positive
+    double longitude = 0;        // degrees, east positive
     double speedMps = kNoSpeed;  // speed over ground as the file reports it, or NaN
     bool segmentStart = false;   // first point of a GPX track segment: never bridged
 };
@@ -50,7 +50,7 @@ struct Track {
 };
 
 struct ReadOutcome {
-    std::optional<Track> track{};        // set unless the read failed
+    std::optional<Track> track{};  // set unless the read failed
     std::optional<std::string> failure{};
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,8 @@ public:
         for (char& c : name) {
             c = c == '/' ? '-' : c;
         }
-        m_path = fs::temp_directory_path() / ("velkaro-log-cli-" + name);
+        // The process id keeps two runs of these tests on one machine apart.
+        m_path = fs::temp_directory_path() / ("velkaro-log-cli-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }

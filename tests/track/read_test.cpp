@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -43,13 +44,14 @@ std::string Replace(std::string text, const std::string& file)
     return text;
 }
 
+// A name no other run of these tests on this machine uses at the same time.
+std::string Unique() { return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()); }
+
 class ReadTest : public ::testing::TestWithParam<ReadCase> {
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path() /
-                   ("velkaro-track-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    GetParam().name);
+        m_folder = fs::temp_directory_path() / ("velkaro-track-" + Unique() + "-" + GetParam().name);
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
@@ -309,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadTest, ::testing::ValuesIn(kCases), testing_s
 // What is not a regular file is refused before any read could wait on it.
 TEST(ReadTrackFile, RefusesWhatIsNotARegularFile)
 {
-    const fs::path folder = fs::temp_directory_path() / "velkaro-track-special";
+    const fs::path folder = fs::temp_directory_path() / ("velkaro-track-special-" + Unique());
     fs::remove_all(folder);
     fs::create_directories(folder);
     EXPECT_EQ(*ReadTrackFile(folder).failure, folder.string() + ": is not a regular file");

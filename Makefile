@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds per fuzz target: a bounded smoke run for CI, a longer one by hand.
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := number_text alignment calculation log_csv log_open
+FUZZ_TARGETS := number_text alignment calculation log_csv log_open track_gpx track_nmea track_csv
 
 # Seeds and length of the long random sessions of `make soak`.
 SOAK_SEEDS ?= 1 2 3 4
@@ -40,7 +40,7 @@ test: deps-test build
 # The program's own sources, checked by clang-tidy (.clang-tidy): the window
 # layer through its unity source (Qt's headers parsed once), the rest file by
 # file; every C++ file, checked against .clang-format. Any finding fails.
-TIDY_SOURCES = $(shell git ls-files 'core/src/*.cpp' 'files/src/*.cpp' 'log/src/*.cpp' 'app/*.cpp' | grep -v '_windows\.cpp$$') \
+TIDY_SOURCES = $(shell git ls-files 'core/src/*.cpp' 'files/src/*.cpp' 'log/src/*.cpp' 'track/src/*.cpp' 'cli/*.cpp' 'app/*.cpp' | grep -v '_windows\.cpp$$') \
   build-lint/ui/CMakeFiles/velkaro_ui.dir/Unity/unity_0_cxx.cxx
 lint: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -93,12 +93,13 @@ soak: build
 	$(foreach a,arm64 armhf,cmake --preset cross-$(a) && cmake --build --preset cross-$(a) -j $(JOBS) && \
 	  build-$(a)/tests/core/core_tests --gtest_filter='*seed2_200000*' &&) true
 
-# The commands' and the test log's costs, then start-up against a bare Qt window: wall time,
+# The commands', the test log's and the track reader's costs, then start-up against a bare Qt window: wall time,
 # peak memory, instructions.
 bench: deps build
-	cmake --build --preset dev -j $(JOBS) --target core_bench log_bench bare_qt_window velkaro_first_paint startup_probe
+	cmake --build --preset dev -j $(JOBS) --target core_bench log_bench track_bench bare_qt_window velkaro_first_paint startup_probe
 	$(BUILD_DIR)/bench/core_bench
 	$(BUILD_DIR)/bench/log_bench
+	$(BUILD_DIR)/bench/track_bench
 	cmake --build --preset dev -j $(JOBS) --target chart_bench log_window_bench
 	$(BUILD_DIR)/bench/chart_bench
 	$(BUILD_DIR)/bench/log_window_bench

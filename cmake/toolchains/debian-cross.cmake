@@ -1,7 +1,7 @@
 # Cross build for Debian's cross compiler of VELKARO_CROSS_TRIPLE (set by the
 # file that includes this one), running the tests under qemu-user as
-# VELKARO_QEMU. MPFR, GMP and SQLite come from Debian's multiarch packages
-# (libmpfr-dev:<arch>, libsqlite3-dev:<arch>). Test executables are linked statically, so qemu needs
+# VELKARO_QEMU. MPFR, GMP, SQLite and expat come from Debian's multiarch packages
+# (libmpfr-dev:<arch>, libsqlite3-dev:<arch>, libexpat1-dev:<arch>). Test executables are linked statically, so qemu needs
 # no target loader or library paths; a whole-program build with Qt undoes
 # that (README, Platforms).
 set(CMAKE_SYSTEM_NAME Linux)
@@ -18,4 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(MPFR_USE_STATIC_LIBS ON)
 set(SQLITE3_USE_STATIC_LIBS ON)
+set(EXPAT_USE_STATIC_LIBS ON)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_QEMU})

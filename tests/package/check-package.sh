@@ -12,20 +12,21 @@ trap 'rm -rf "$root"' EXIT
 
 echo "checking $deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libjpeg62-turbo fonts-liberation2 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libjpeg62-turbo libexpat1 libsqlite3-0 fonts-liberation2 qt6-qpa-plugins; do
   grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "1.2" ] || { echo "wrong version"; exit 1; }
 
 dpkg -x "$deb" "$root"
-for file in usr/bin/velkaro \
+for file in usr/bin/velkaro usr/bin/velkaro-log \
             usr/share/applications/example.velkaro.Velkaro.desktop \
             usr/share/metainfo/example.velkaro.Velkaro.metainfo.xml \
             usr/share/icons/hicolor/48x48/apps/velkaro.png \
             usr/share/icons/hicolor/256x256/apps/velkaro.png; do
   [ -f "$root/$file" ] || { echo "missing $file"; exit 1; }
 done
-for file in usr/share/doc/velkaro/copyright usr/share/doc/velkaro/changelog.gz usr/share/man/man1/velkaro.1.gz; do
+for file in usr/share/doc/velkaro/copyright usr/share/doc/velkaro/changelog.gz usr/share/man/man1/velkaro.1.gz \
+            usr/share/man/man1/velkaro-log.1.gz; do
   [ -f "$root/$file" ] || { echo "missing $file"; exit 1; }
 done
 
@@ -56,4 +57,7 @@ DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --pid "$app" >/d
 kill -0 "$app" 2>/dev/null || { echo "the packaged program ended by itself"; exit 1; }
 kill "$app"
 wait "$app" 2>/dev/null || true
+# The packaged command-line tool runs and says which version it is.
+[ "$("$root/usr/bin/velkaro-log" --version)" = "velkaro-log 1.2" ] ||
+  { echo "the packaged velkaro-log does not run"; exit 1; }
 echo "package check passed"

@@ -136,10 +136,11 @@ wineserver -w
 [ "$(registry_value DisplayVersion)" = "$version" ] || fail "the apps list does not say $version"
 for file in platforms/qwindows.dll styles/qwindowsvistastyle.dll libgmp-10.dll libmpfr-6.dll \
   licenses/NOTICE.txt licenses/LGPL-3.txt licenses/GPL-3.txt licenses/Qt-third-party.txt \
-  licenses/libjpeg-turbo.txt licenses/GCC-runtime.txt licenses/mingw-w64-runtime.txt; do
+  licenses/libjpeg-turbo.txt licenses/expat.txt licenses/GCC-runtime.txt licenses/mingw-w64-runtime.txt; do
   [ -f "$install_dir/$file" ] || fail "no $file in the install folder"
 done
 grep -q "Qt 6.4.2" "$install_dir/licenses/NOTICE.txt" || fail "NOTICE.txt does not name Qt 6.4.2"
+grep -q "expat 2.5.0" "$install_dir/licenses/NOTICE.txt" || fail "NOTICE.txt does not name expat 2.5.0"
 grep -q "velkaro-$version-windows-sources.tar.xz" "$install_dir/licenses/NOTICE.txt" ||
   fail "NOTICE.txt does not name the source bundle"
 # The compiler runtime's source packages, by the version of a binary

@@ -1,0 +1,19 @@
+#pragma once
+
+// `velkaro-log export` and `import`: the test log's own CSV export and
+// import, as the test log window's buttons run them.
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace velkaro::cli {
+
+// Writes every run of the log to `out` as CSV ('.' for decimals, ',' between
+// fields). Returns the exit code: 0, or 1 with the reason on `errors`.
+int ExportLog(const std::filesystem::path& log, std::ostream& out, std::ostream& errors);
+// Adds the runs of a CSV file ('-': standard input) to the log, all or none;
+// the decimal separator is ',' when the header is separated by ';'.
+int ImportLog(const std::filesystem::path& log, const std::filesystem::path& csv, std::ostream& out,
+              std::ostream& errors);
+
+}  // namespace velkaro::cli

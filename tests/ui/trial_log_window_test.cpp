@@ -1133,8 +1133,11 @@ private slots:
             typeTheBoat(QStringLiteral("2"));
             for (const RunCase& run : runCases())
                 addRun(run);
+            // As narrow as a 1600 by 1200 screen leaves it at scale 2.
+            testLog()->resize(700, 500);
             showPage(3);
             QTableView* points = table("PointsTable");
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QHeaderView* header = points->horizontalHeader();
             slipRight = header->sectionViewportPosition(4) + header->sectionSize(4);
             viewportWidth = points->viewport()->width();

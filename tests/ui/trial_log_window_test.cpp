@@ -15,9 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,8 +35,8 @@
 #include <optional>
 #include <vector>
 
-#include "main_window.h"
 #include "dark_palette.h"
+#include "main_window.h"
 #include "modal_answerer.h"
 #include "trial_log/record_dialog.h"
 #include "trial_log/run_chart.h"
@@ -1025,13 +1025,33 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");    // in the runs table, empty when refused
         QTest::addColumn<QString>("message");  // the box, empty when taken
-        QTest::newRow("german date and time") << "de_DE" << "14.06.2026 10:32" << "2026-06-14 10:32" << "";
-        QTest::newRow("german date only") << "de_DE" << "14.06.2026" << "2026-06-14" << "";
-        QTest::newRow("iso under german settings") << "de_DE" << "2026-06-14T10:32" << "2026-06-14 10:32" << "";
-        QTest::newRow("american date and time") << "en_US" << "6/14/2026 10:32" << "2026-06-14 10:32" << "";
-        QTest::newRow("german 31 february") << "de_DE" << "31.02.2026" << "" << "There is no 31 February.";
-        QTest::newRow("iso 31 february") << "de_DE" << "2026-02-31" << "" << "There is no 31 February.";
-        QTest::newRow("words") << "de_DE" << "tomorrow" << ""
+        QTest::newRow("german date and time") << "de_DE"
+                                              << "14.06.2026 10:32"
+                                              << "2026-06-14 10:32"
+                                              << "";
+        QTest::newRow("german date only") << "de_DE"
+                                          << "14.06.2026"
+                                          << "2026-06-14"
+                                          << "";
+        QTest::newRow("iso under german settings") << "de_DE"
+                                                   << "2026-06-14T10:32"
+                                                   << "2026-06-14 10:32"
+                                                   << "";
+        QTest::newRow("american date and time") << "en_US"
+                                                << "6/14/2026 10:32"
+                                                << "2026-06-14 10:32"
+                                                << "";
+        QTest::newRow("german 31 february") << "de_DE"
+                                            << "31.02.2026"
+                                            << ""
+                                            << "There is no 31 February.";
+        QTest::newRow("iso 31 february") << "de_DE"
+                                         << "2026-02-31"
+                                         << ""
+                                         << "There is no 31 February.";
+        QTest::newRow("words") << "de_DE"
+                               << "tomorrow"
+                               << ""
                                << "The date and time \"tomorrow\" is not of the form 14.06.2026 10:32 or "
                                   "2026-06-14T10:32.";
     }
@@ -1060,9 +1080,8 @@ private slots:
             // The form of the run shows the date as the log keeps it.
             table("RunsTable")->setFocus(Qt::TabFocusReason);
             QTest::keyClick(table("RunsTable"), Qt::Key_Home, Qt::ControlModifier);
-            QVERIFY(driveForm([] { press("EditRunButton"); }, [&](RecordDialog* form) {
-                fieldShows = in<QLineEdit>(form, "RunDateTime")->text();
-            }));
+            QVERIFY(driveForm([] { press("EditRunButton"); },
+                              [&](RecordDialog* form) { fieldShows = in<QLineEdit>(form, "RunDateTime")->text(); }));
         }));
         if (message.isEmpty()) {
             QCOMPARE(dates, QStringList({shown}));
@@ -1142,7 +1161,8 @@ private slots:
             slipRight = header->sectionViewportPosition(4) + header->sectionSize(4);
             viewportWidth = points->viewport()->width();
             slipWidth = header->sectionSize(4);
-            slipNeeds = std::max(static_cast<QAbstractItemView*>(points)->sizeHintForColumn(4), header->sectionSizeHint(4));
+            slipNeeds =
+                std::max(static_cast<QAbstractItemView*>(points)->sizeHintForColumn(4), header->sectionSizeHint(4));
         }));
         QVERIFY2(slipRight <= viewportWidth, qPrintable(QStringLiteral("%1 > %2").arg(slipRight).arg(viewportWidth)));
         QVERIFY2(slipWidth >= slipNeeds, qPrintable(QStringLiteral("%1 < %2").arg(slipWidth).arg(slipNeeds)));
@@ -1161,11 +1181,12 @@ private slots:
             QPushButton* close = in<QPushButton>(testLog(), "Button1");
             closeButton = QRect(close->mapToGlobal(QPoint(0, 0)), close->size());
         }));
-        QVERIFY2(screen.contains(window), qPrintable(QStringLiteral("%1x%2 on %3x%4")
-                                                          .arg(window.width())
-                                                          .arg(window.height())
-                                                          .arg(screen.width())
-                                                          .arg(screen.height())));
+        QVERIFY2(screen.contains(window),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(window.width())
+                                .arg(window.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
         QVERIFY(screen.contains(closeButton));
     }
 
@@ -1191,7 +1212,9 @@ private slots:
                    label->geometry().right() <= label->parentWidget()->width();
         }));
         QVERIFY(!cell.isEmpty());
-        QCOMPARE(below, QStringLiteral("Run of 2026-06-14 10:%1: %2.").arg(s_runsTyped - 1, 2, 10, QLatin1Char('0')).arg(cell));
+        QCOMPARE(
+            below,
+            QStringLiteral("Run of 2026-06-14 10:%1: %2.").arg(s_runsTyped - 1, 2, 10, QLatin1Char('0')).arg(cell));
         QVERIFY(wraps);
         QVERIFY(fits);
     }
@@ -1230,7 +1253,8 @@ private slots:
     void chartColoursStandOut()
     {
         QFETCH(bool, dark);
-        const QPalette palette = dark ? velkaro::testing_support::DarkPalette() : QApplication::style()->standardPalette();
+        const QPalette palette =
+            dark ? velkaro::testing_support::DarkPalette() : QApplication::style()->standardPalette();
         const QColor base = palette.color(QPalette::Base);
         QStringList faint;
         const auto check = [&](const QString& what, const QColor& colour, double least) {

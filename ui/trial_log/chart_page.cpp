@@ -1,8 +1,8 @@
 #include "trial_log/chart_page.h"
 
-#include <QTabWidget>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 
 #include "trial_log/paged_rows_model.h"

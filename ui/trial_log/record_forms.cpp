@@ -204,11 +204,7 @@ std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title
     const int propellerIndex = IndexOfId(propellers, start.propellerId);
     RecordDialog dialog(
         title,
-        {{"RunDateTime",
-          "&Date and time",
-          RecordDialog::Kind::Text,
-          {},
-          LogText(start.dateTime)},
+        {{"RunDateTime", "&Date and time", RecordDialog::Kind::Text, {}, LogText(start.dateTime)},
          {"RunSetup", "S&etup", RecordDialog::Kind::Choice, setupNames, QString::number(setupIndex)},
          {"RunPropeller", "&Propeller", RecordDialog::Kind::Choice, propellerLabels, QString::number(propellerIndex)},
          {"Rpm", "&RPM", RecordDialog::Kind::Text, {}, start.engineRpm > 0 ? number(start.engineRpm) : QString()},

@@ -184,10 +184,9 @@ double ContrastRatio(const QColor& a, const QColor& b)
 // a dark background, only as much lighter as it must be to be seen.
 QColor SeriesColour(int index, const QColor& background)
 {
-    return StandingOut(
-        QColor::fromRgb(kSeriesColours[static_cast<std::size_t>(index) % std::size(kSeriesColours)]),
-        background,
-        kLineContrast);
+    return StandingOut(QColor::fromRgb(kSeriesColours[static_cast<std::size_t>(index) % std::size(kSeriesColours)]),
+                       background,
+                       kLineContrast);
 }
 
 QColor GridColour(const QPalette& palette)

@@ -100,54 +100,100 @@ RunDateReading NotOfTheForm(std::string_view text, const RegionalDateForm& form)
     return Problem(message + "2026-06-14T10:32");
 }
 
-}  // namespace
-
-RunDateReading ReadRunDate(std::string_view text, const RegionalDateForm& form)
+std::string_view Trimmed(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
+    return text;
+}
 
-    // ISO first: four digits and a '-' cannot start a regional date with the
-    // year last, and a regional form with the year first reads the same.
-    const bool iso = text.size() > 4 && IsDigit(text[0]) && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) &&
-                     text[4] == '-';
-    std::size_t at = 0;
-    const auto parts = TakeDateParts(text, at, iso ? '-' : form.separator);
+// Four digits and a '-' cannot start a regional date with the year last,
+// and a regional form with the year first reads the same.
+bool LooksIso(std::string_view text)
+{
+    return text.size() > 4 && IsDigit(text[0]) && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) &&
+           text[4] == '-';
+}
+
+struct Date {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// The date at the start of `text` in `order`, up to `at`; nullopt when it
+// is not of the form.
+std::optional<Date> TakeDate(std::string_view text, std::size_t& at, DateOrder order, char separator)
+{
+    const auto parts = TakeDateParts(text, at, separator);
     if (!parts)
-        return NotOfTheForm(text, form);
-    const DateOrder order = iso ? DateOrder::YearMonthDay : form.order;
-    Digits year;
-    Digits month;
-    Digits day;
-    switch (order) {
-    case DateOrder::DayMonthYear:
-        day = (*parts)[0];
-        month = (*parts)[1];
-        year = (*parts)[2];
-        break;
-    case DateOrder::MonthDayYear:
-        month = (*parts)[0];
-        day = (*parts)[1];
-        year = (*parts)[2];
-        break;
-    case DateOrder::YearMonthDay:
-        year = (*parts)[0];
-        month = (*parts)[1];
-        day = (*parts)[2];
-        break;
+        return std::nullopt;
+    constexpr std::array<std::array<std::size_t, 3>, 3> kYearMonthDayAt = {{{2, 1, 0}, {2, 0, 1}, {0, 1, 2}}};
+    const auto& where = kYearMonthDayAt[static_cast<std::size_t>(order)];
+    const Digits year = (*parts)[where[0]];
+    const Digits month = (*parts)[where[1]];
+    const Digits day = (*parts)[where[2]];
+    if ((year.length != 2 && year.length != 4) || month.length > 2 || day.length > 2)
+        return std::nullopt;
+    return Date{year.length == 2 ? year.value + 2000 : year.value, month.value, day.value};
+}
+
+// The time of day from `at` to the end: "H:MM" or "HH:MM:SS". The stored
+// form, a problem, or nullopt when it is not of the form.
+std::optional<RunDateReading> TakeTime(std::string_view text, std::size_t at)
+{
+    const std::string_view typed = text.substr(at);
+    std::vector<Digits> pieces;
+    for (;;) {
+        const auto piece = TakeDigits(text, at, 2);
+        if (!piece || (!pieces.empty() && piece->length != 2))
+            return std::nullopt;
+        pieces.push_back(*piece);
+        if (at == text.size() || pieces.size() == 3)
+            break;
+        if (text[at] != ':')
+            return std::nullopt;
+        ++at;
     }
-    if (year.length == 2)
-        year.value += 2000;
-    else if (year.length != 4)
-        return NotOfTheForm(text, form);
-    if (month.length > 2 || day.length > 2)
+    if (at != text.size() || pieces.size() < 2)
+        return std::nullopt;
+    const bool seconds = pieces.size() == 3;
+    if (pieces[0].value > 23 || pieces[1].value > 59 || (seconds && pieces[2].value > 59))
+        return Problem("There is no time of day " + std::string(typed));
+    std::string time = TwoDigits(pieces[0].value) + ":" + TwoDigits(pieces[1].value);
+    if (seconds)
+        time += ":" + TwoDigits(pieces[2].value);
+    return RunDateReading{time, std::nullopt};
+}
+
+std::optional<std::string> ImpossibleDate(const Date& date)
+{
+    if (date.month < 1 || date.month > 12)
+        return "There is no month " + std::to_string(date.month);
+    if (date.day >= 1 && date.day <= DaysInMonth(date.year, date.month))
+        return std::nullopt;
+    const std::string monthName = kMonthNames[static_cast<std::size_t>(date.month - 1)];
+    const bool leapDay = date.month == 2 && date.day == 29;
+    return "There is no " + std::to_string(date.day) + " " + monthName +
+           (leapDay ? " in " + std::to_string(date.year) : std::string());
+}
+
+}  // namespace
+
+RunDateReading ReadRunDate(std::string_view typed, const RegionalDateForm& form)
+{
+    const std::string_view text = Trimmed(typed);
+    const bool iso = LooksIso(text);
+    std::size_t at = 0;
+    const std::optional<Date> date =
+        TakeDate(text, at, iso ? DateOrder::YearMonthDay : form.order, iso ? '-' : form.separator);
+    if (!date)
         return NotOfTheForm(text, form);
 
     // The time of day, after spaces (or the ISO form's T).
     std::optional<std::string> time;
-    std::string_view typedTime;
     if (at < text.size()) {
         const std::size_t gap = at;
         if (iso && text[at] == 'T')
@@ -155,40 +201,17 @@ RunDateReading ReadRunDate(std::string_view text, const RegionalDateForm& form)
         else
             while (at < text.size() && text[at] == ' ')
                 ++at;
-        if (at == gap)
+        const std::optional<RunDateReading> read = at > gap ? TakeTime(text, at) : std::nullopt;
+        if (!read)
             return NotOfTheForm(text, form);
-        const std::size_t timeStart = at;
-        std::vector<Digits> pieces;
-        for (;;) {
-            const auto piece = TakeDigits(text, at, 2);
-            if (!piece || (!pieces.empty() && piece->length != 2))
-                return NotOfTheForm(text, form);
-            pieces.push_back(*piece);
-            if (at == text.size() || pieces.size() == 3)
-                break;
-            if (text[at] != ':')
-                return NotOfTheForm(text, form);
-            ++at;
-        }
-        if (at != text.size() || pieces.size() < 2)
-            return NotOfTheForm(text, form);
-        typedTime = text.substr(timeStart);
-        if (pieces[0].value > 23 || pieces[1].value > 59 || (pieces.size() == 3 && pieces[2].value > 59))
-            return Problem("There is no time of day " + std::string(typedTime));
-        time = TwoDigits(pieces[0].value) + ":" + TwoDigits(pieces[1].value);
-        if (pieces.size() == 3)
-            *time += ":" + TwoDigits(pieces[2].value);
+        if (read->problem)
+            return *read;
+        time = read->iso;
     }
 
-    if (month.value < 1 || month.value > 12)
-        return Problem("There is no month " + std::to_string(month.value));
-    const std::string monthName = kMonthNames[static_cast<std::size_t>(month.value - 1)];
-    if (day.value < 1 || day.value > DaysInMonth(year.value, month.value)) {
-        const bool leapDay = month.value == 2 && day.value == 29;
-        return Problem("There is no " + std::to_string(day.value) + " " + monthName +
-                       (leapDay ? " in " + std::to_string(year.value) : std::string()));
-    }
-    std::string stored = FourDigits(year.value) + "-" + TwoDigits(month.value) + "-" + TwoDigits(day.value);
+    if (auto impossible = ImpossibleDate(*date))
+        return Problem(std::move(*impossible));
+    std::string stored = FourDigits(date->year) + "-" + TwoDigits(date->month) + "-" + TwoDigits(date->day);
     if (time)
         stored += "T" + *time;
     return {stored, std::nullopt};

@@ -321,7 +321,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::SpeedmitohneSchlupf1Click()
+void TForm1::SpeedmitohneSchlupf1Click() { calculateNew(); }
+
+void TForm1::Schlupf1Click() { calculateSlip(); }
+
+bool TForm1::calculateNew()
 {
     const SpeedFields typed{Edit4->text().toStdString(),
                             Edit3->text().toStdString(),
@@ -336,24 +340,26 @@ void TForm1::SpeedmitohneSchlupf1Click()
     Edit2->setText(QString::fromStdString(outcome.fields.slipPercent));
     if (outcome.failure) {
         ReportError(outcome.failure->what());
-        return;
+        return false;
     }
     StaticText1->showNumber(QString::fromStdString(outcome.captions->kmh));
     StaticText2->showNumber(QString::fromStdString(outcome.captions->mph));
     StaticText3->showNumber(QString::fromStdString(outcome.captions->knots));
+    return true;
 }
 
-void TForm1::Schlupf1Click()
+bool TForm1::calculateSlip()
 {
     const SlipOutcome outcome = CalculateSlip(m_state, Edit5->text().toStdString(), m_separator);
     if (outcome.warning)
         ShowInputWarning(QString::fromStdString(*outcome.warning));
     if (outcome.failure) {
         ReportError(outcome.failure->what());
-        return;
+        return false;
     }
     Edit5->setText(QString::fromStdString(*outcome.measuredSpeed));
     StaticText5->showNumber(QString::fromStdString(*outcome.slipCaption));
+    return true;
 }
 
 void TForm1::Laden1Click()
@@ -414,14 +420,28 @@ TTrialLogForm* TForm1::testLog()
 {
     if (!m_testLog) {
         m_testLog = new TTrialLogForm(this);
-        // As the planner's values: field texts only, for the next
-        // "Calculate new" and "Calculate slip".
+        // The log has closed; the run is worked out as "Calculate new" and
+        // "Calculate slip" would, so the calculator's state matches its
+        // fields and a later "Calculate slip" divides by this run's
+        // theoretical speed, not by the zero of a state never calculated.
         m_testLog->setCalculatorWriter([this](const RunForCalculator& run) {
             Edit4->setText(QString::fromStdString(run.pitch));
             Edit3->setText(QString::fromStdString(run.gearRatio));
             Edit1->setText(QString::fromStdString(run.engineRpm));
             Edit5->setText(QString::fromStdString(run.gpsSpeedKmh));
             CheckBox1->setChecked(run.cupped);
+            if (!calculateNew() || !calculateSlip())
+                return;
+            ShowInformationBox(windowTitle(),
+                               QStringLiteral("The run is in the calculator: pitch %1, gear ratio %2, %3 RPM, "
+                                              "GPS speed %4 km/h (its two-way speed), %5. Its speeds and slip "
+                                              "are worked out with the slip in \"%6\".")
+                                   .arg(Edit4->text(),
+                                        Edit3->text(),
+                                        Edit1->text(),
+                                        Edit5->text(),
+                                        run.cupped ? QStringLiteral("cupped") : QStringLiteral("not cupped"),
+                                        Edit2->text()));
         });
         m_testLog->setCalculatorReader([this] {
             return RunForCalculator{Edit4->text().toStdString(),

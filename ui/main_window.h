@@ -71,6 +71,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // "Calculate new" and "Calculate slip"; false when a step failed (and
+    // was reported).
+    bool calculateNew();
+    bool calculateSlip();
     void createControls(QWidget* client);
     void createMenu();
     void readRegionalSettings();

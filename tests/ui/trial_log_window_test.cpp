@@ -11,16 +11,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -34,6 +38,7 @@
 #include <optional>
 #include <vector>
 
+#include "dark_palette.h"
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "trial_log/record_dialog.h"
@@ -207,6 +212,35 @@ private:
         return seen;
     }
 
+    // Opens a form with `open` and hands it to `drive` once it is up;
+    // returns when the form has come and gone (an access key clicks its
+    // button a moment later).
+    static bool driveForm(const std::function<void()>& open, const std::function<void(RecordDialog*)>& drive)
+    {
+        bool seen = false;
+        bool finished = false;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<RecordDialog*>(QApplication::activeModalWidget());
+            if (!form || seen)
+                return;
+            seen = true;
+            timer.stop();
+            QApplication::setActiveWindow(form);
+            drive(form);
+            if (form->isVisible())
+                in<QPushButton>(form, "CancelButton")->click();
+            finished = true;
+        });
+        timer.start();
+        QApplication::setActiveWindow(testLog());
+        open();
+        (void)QTest::qWaitFor([&finished] { return finished; }, 5000);
+        QApplication::setActiveWindow(testLog());
+        return seen;
+    }
+
     static void press(const char* button)
     {
         QPushButton* b = in<QPushButton>(testLog(), button);
@@ -231,7 +265,7 @@ private:
     static void addPropeller(const QString& label, const QString& pitch, bool cupped)
     {
         showPage(1);
-        QVERIFY(fillForm([] { QTest::keyClick(testLog(), Qt::Key_P, Qt::AltModifier); },
+        QVERIFY(fillForm([] { QTest::keyClick(testLog(), Qt::Key_R, Qt::AltModifier); },
                          {{"PropellerLabel", label},
                           {"Maker", QStringLiteral("Solas")},
                           {"Model", QStringLiteral("Amita")},
@@ -920,10 +954,405 @@ private slots:
         QCOMPARE(shown, slip);
     }
 
+    // Every button, labelled control, check box and page of the window has
+    // an access key, and no two of those shown together share one.
+    void everyPageAndButtonHasItsOwnAccessKey()
+    {
+        QStringList clashes;
+        QStringList without;
+        QVERIFY(openLog([&] {
+            auto* pages = in<QTabWidget>(testLog(), "Pages");
+            for (int page = 0; page < pages->count(); ++page) {
+                showPage(page);
+                QStringList captions;
+                for (int t = 0; t < pages->count(); ++t)
+                    captions << pages->tabText(t);
+                for (QAbstractButton* b : testLog()->findChildren<QAbstractButton*>())
+                    if (b->isVisible())
+                        captions << b->text();
+                for (QLabel* l : testLog()->findChildren<QLabel*>())
+                    if (l->isVisible() && l->buddy())
+                        captions << l->text();
+                QMap<QChar, QString> taken;
+                for (const QString& caption : captions) {
+                    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+                    if (amp < 0 || amp + 1 >= caption.size()) {
+                        without << caption;
+                        continue;
+                    }
+                    const QChar key = caption[amp + 1].toUpper();
+                    if (taken.contains(key) && taken[key] != caption)
+                        clashes << QStringLiteral("%1: %2 / %3").arg(key).arg(taken[key], caption);
+                    taken[key] = caption;
+                }
+            }
+        }));
+        without.removeDuplicates();
+        clashes.removeDuplicates();
+        // The Delete buttons of the pages have the Delete key instead: the
+        // window's and a page's captions together leave them no letter.
+        without.removeAll(QStringLiteral("Delete run…"));
+        without.removeAll(QStringLiteral("Delete propeller…"));
+        QCOMPARE(without.join(QLatin1Char('|')), QString());
+        QCOMPARE(clashes.join(QLatin1Char('|')), QString());
+    }
+
+    // The pages turn with Ctrl+Tab and Ctrl+PgDn (back with Ctrl+Shift+Tab
+    // and Ctrl+PgUp) from the setup box and the pages alike, and a page's
+    // access key shows it.
+    void pagesTurnWithTheFamilysKeys()
+    {
+        QList<int> shown;
+        QVERIFY(openLog([&] {
+            auto* pages = in<QTabWidget>(testLog(), "Pages");
+            auto* setupBox = in<QComboBox>(testLog(), "SetupBox");
+            setupBox->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(setupBox, Qt::Key_Tab, Qt::ControlModifier);
+            shown << pages->currentIndex();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+            shown << pages->currentIndex();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            shown << pages->currentIndex();
+            table("PropellersTable")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+            shown << pages->currentIndex();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+            shown << pages->currentIndex();
+            in<QComboBox>(testLog(), "UnitBox")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(testLog(), Qt::Key_M, Qt::AltModifier);
+            shown << pages->currentIndex();
+            QTest::keyClick(testLog(), Qt::Key_N, Qt::AltModifier);
+            shown << pages->currentIndex();
+        }));
+        QCOMPARE(shown, QList<int>({1, 2, 1, 0, 3, 2, 0}));
+    }
+
+    // Escape cancels a form, keeping nothing of it; the next Escape closes
+    // the window. The form's Cancel has an access key.
+    void escapeCancelsTheFormThenClosesTheWindow()
+    {
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        bool formGone = false;
+        bool logStillOpen = false;
+        int setups = -1;
+        QString cancelCaption;
+        bool closedByEscape = false;
+        const bool opened = openLog([&] {
+            QVERIFY(driveForm([] { QTest::keyClick(testLog(), Qt::Key_A, Qt::AltModifier); },
+                              [&](RecordDialog* form) {
+                                  cancelCaption = in<QPushButton>(form, "CancelButton")->text();
+                                  auto* name = in<QLineEdit>(form, "SetupName");
+                                  name->setFocus(Qt::TabFocusReason);
+                                  QTest::keyClicks(name, QStringLiteral("Ski boat"));
+                                  QTest::keyClick(name, Qt::Key_Escape);
+                                  formGone = QTest::qWaitFor([form] { return !form->isVisible(); }, 1000);
+                              }));
+            setups = in<QComboBox>(testLog(), "SetupBox")->count();
+            logStillOpen = testLog()->isVisible();
+            in<QComboBox>(testLog(), "SetupBox")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closedByEscape = !testLog()->isVisible();
+        });
+        QVERIFY(opened);
+        QVERIFY(formGone);
+        QCOMPARE(setups, 0);
+        QVERIFY(logStillOpen);
+        QVERIFY(closedByEscape);
+        QCOMPARE(cancelCaption, QStringLiteral("C&ancel"));
+    }
+
+    // Return in a field saves the form, as its Save button does; in the
+    // notes it starts a new line.
+    void returnInAFieldSavesTheForm()
+    {
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        QString setupShown;
+        QString notesTyped;
+        QVERIFY(openLog([&] {
+            QVERIFY(driveForm([] { QTest::keyClick(testLog(), Qt::Key_A, Qt::AltModifier); },
+                              [&](RecordDialog* form) {
+                                  auto* notes = in<QPlainTextEdit>(form, "SetupNotes");
+                                  notes->setFocus(Qt::TabFocusReason);
+                                  QTest::keyClicks(notes, QStringLiteral("two aboard"));
+                                  QTest::keyClick(notes, Qt::Key_Return);
+                                  QTest::keyClicks(notes, QStringLiteral("full tank"));
+                                  notesTyped = notes->toPlainText();
+                                  QTest::keyClicks(in<QLineEdit>(form, "SetupName"), QStringLiteral("Ski boat"));
+                                  auto* ratio = in<QLineEdit>(form, "GearRatio");
+                                  ratio->setFocus(Qt::TabFocusReason);
+                                  QTest::keyClicks(ratio, QStringLiteral("2"));
+                                  QTest::keyClick(ratio, Qt::Key_Return);
+                                  (void)QTest::qWaitFor([form] { return !form->isVisible(); }, 1000);
+                              }));
+            setupShown = in<QComboBox>(testLog(), "SetupBox")->currentText();
+        }));
+        QCOMPARE(notesTyped, QStringLiteral("two aboard\nfull tank"));
+        QCOMPARE(setupShown, QStringLiteral("Ski boat"));
+    }
+
+    // A run's date is taken in the regional short form or in ISO; the
+    // table and the form show it as stored; an impossible date is named.
+    void datesTypedAsTheRegionAndIsoWrites_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");    // in the runs table, empty when refused
+        QTest::addColumn<QString>("message");  // the box, empty when taken
+        QTest::newRow("german date and time") << "de_DE"
+                                              << "14.06.2026 10:32"
+                                              << "2026-06-14 10:32"
+                                              << "";
+        QTest::newRow("german date only") << "de_DE"
+                                          << "14.06.2026"
+                                          << "2026-06-14"
+                                          << "";
+        QTest::newRow("iso under german settings") << "de_DE"
+                                                   << "2026-06-14T10:32"
+                                                   << "2026-06-14 10:32"
+                                                   << "";
+        QTest::newRow("american date and time") << "en_US"
+                                                << "6/14/2026 10:32"
+                                                << "2026-06-14 10:32"
+                                                << "";
+        QTest::newRow("german 31 february") << "de_DE"
+                                            << "31.02.2026"
+                                            << ""
+                                            << "There is no 31 February.";
+        QTest::newRow("iso 31 february") << "de_DE"
+                                         << "2026-02-31"
+                                         << ""
+                                         << "There is no 31 February.";
+        QTest::newRow("words") << "de_DE"
+                               << "tomorrow"
+                               << ""
+                               << "The date and time \"tomorrow\" is not of the form 14.06.2026 10:32 or "
+                                  "2026-06-14T10:32.";
+    }
+    void datesTypedAsTheRegionAndIsoWrites()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        QLocale::setDefault(QLocale(locale));
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        QStringList dates;
+        QString fieldShows;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            showPage(0);
+            QVERIFY(fillForm([] { QTest::keyClick(testLog(), Qt::Key_R, Qt::AltModifier); },
+                             {{"RunDateTime", typed},
+                              {"RunPropeller", QStringLiteral("A")},
+                              {"Rpm", QStringLiteral("5500")},
+                              {"SpeedOneWay", QStringLiteral("80")}}));
+            dates = column("RunsTable", 0);
+            if (dates.isEmpty())
+                return;
+            // The form of the run shows the date as the log keeps it.
+            table("RunsTable")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(table("RunsTable"), Qt::Key_Home, Qt::ControlModifier);
+            QVERIFY(driveForm([] { press("EditRunButton"); },
+                              [&](RecordDialog* form) { fieldShows = in<QLineEdit>(form, "RunDateTime")->text(); }));
+        }));
+        if (message.isEmpty()) {
+            QCOMPARE(dates, QStringList({shown}));
+            QCOMPARE(fieldShows, QString(shown).replace(QLatin1Char(' '), QLatin1Char('T')));
+            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+        } else {
+            QCOMPARE(dates, QStringList());
+            QCOMPARE(answerer.boxes().size(), std::size_t{1});
+            QCOMPARE(answerer.boxes()[0].text, message);
+        }
+    }
+
+    // A required number left empty is asked for, not called "not a number".
+    void emptyPitchIsAskedFor()
+    {
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        int propellers = -1;
+        QVERIFY(openLog([&] {
+            addSetup(QStringLiteral("Ski boat"), QStringLiteral("2"), QString(), QString());
+            addPropeller(QStringLiteral("A"), QString(), false);
+            propellers = table("PropellersTable")->model()->rowCount();
+        }));
+        QCOMPARE(propellers, 0);
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QCOMPARE(answerer.boxes()[0].text, QStringLiteral("Type the pitch."));
+    }
+
+    // "Use in calculator" closes the log and shows the calculator with the
+    // run worked out and says what it wrote; "Calculate slip" afterwards
+    // divides by the run's theoretical speed.
+    void useInCalculatorWorksTheRunOut()
+    {
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        bool closedByIt = false;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[1]);  // B: 23 in cupped, 5400 RPM, 50 mph one way: 80.45 km/h, slip 18.61
+            showPage(0);
+            table("RunsTable")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(table("RunsTable"), Qt::Key_Home, Qt::ControlModifier);
+            press("UseInCalculatorButton");
+            closedByIt = !testLog()->isVisible();
+        }));
+        QVERIFY(closedByIt);
+        // 2.54 x 23 x 60 x 5400 / 2 / 100000 + 4.2 cupped, slip 0.
+        QCOMPARE(in<QLabel>(Form1, "StaticText1")->text(), QStringLiteral("98.84"));
+        QCOMPARE(in<QLabel>(Form1, "StaticText5")->text(), QStringLiteral("18.61"));
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QCOMPARE(answerer.boxes()[0].text,
+                 QStringLiteral("The run is in the calculator: pitch 23, gear ratio 2, 5400 RPM, GPS speed 80.45 km/h "
+                                "(its two-way speed), cupped. Its speeds and slip are worked out with the slip in "
+                                "\"0\"."));
+        Form1->Schlupf1Click();
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QCOMPARE(in<QLabel>(Form1, "StaticText5")->text(), QStringLiteral("18.61"));
+    }
+
+    // The chart's table of points shows its last column, the slip, whole.
+    void chartTableShowsTheWholeSlipColumn()
+    {
+        int slipRight = 0;
+        int viewportWidth = 0;
+        int slipWidth = 0;
+        int slipNeeds = 0;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            // As narrow as a 1600 by 1200 screen leaves it at scale 2.
+            testLog()->resize(700, 500);
+            showPage(3);
+            QTableView* points = table("PointsTable");
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QHeaderView* header = points->horizontalHeader();
+            slipRight = header->sectionViewportPosition(4) + header->sectionSize(4);
+            viewportWidth = points->viewport()->width();
+            slipWidth = header->sectionSize(4);
+            slipNeeds =
+                std::max(static_cast<QAbstractItemView*>(points)->sizeHintForColumn(4), header->sectionSizeHint(4));
+        }));
+        QVERIFY2(slipRight <= viewportWidth, qPrintable(QStringLiteral("%1 > %2").arg(slipRight).arg(viewportWidth)));
+        QVERIFY2(slipWidth >= slipNeeds, qPrintable(QStringLiteral("%1 < %2").arg(slipWidth).arg(slipNeeds)));
+    }
+
+    // The window and its buttons are on a 1600 by 1200 screen, at scale 2
+    // too (800 by 600).
+    void windowFitsTheScreen()
+    {
+        QRect screen;
+        QRect window;
+        QRect closeButton;
+        QVERIFY(openLog([&] {
+            screen = testLog()->screen()->availableGeometry();
+            window = testLog()->frameGeometry();
+            QPushButton* close = in<QPushButton>(testLog(), "Button1");
+            closeButton = QRect(close->mapToGlobal(QPoint(0, 0)), close->size());
+        }));
+        QVERIFY2(screen.contains(window),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(window.width())
+                                .arg(window.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QVERIFY(screen.contains(closeButton));
+    }
+
+    // Long warnings are written out in full below the runs table.
+    void longWarningsAreWrittenOutBelowTheTable()
+    {
+        QString cell;
+        QString below;
+        bool wraps = false;
+        bool fits = false;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[4]);  // C: outside the WOT range, negative slip
+            showPage(0);
+            table("RunsTable")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(table("RunsTable"), Qt::Key_Home, Qt::ControlModifier);
+            cell = row("RunsTable", 0)[9];
+            auto* label = in<QLabel>(testLog(), "RunWarnings");
+            QVERIFY(label);
+            below = label->text();
+            wraps = label->wordWrap() && label->isVisible();
+            fits = label->heightForWidth(label->width()) <= label->height() &&
+                   label->geometry().right() <= label->parentWidget()->width();
+        }));
+        QVERIFY(!cell.isEmpty());
+        QCOMPARE(
+            below,
+            QStringLiteral("Run of 2026-06-14 10:%1: %2.").arg(s_runsTyped - 1, 2, 10, QLatin1Char('0')).arg(cell));
+        QVERIFY(wraps);
+        QVERIFY(fits);
+    }
+
+    // The comparison's speed headings name the unit the speeds are in.
+    void comparisonSpeedHeadingsCarryTheUnit()
+    {
+        QStringList headings;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            addRun(runCases()[0]);
+            auto* unit = in<QComboBox>(testLog(), "UnitBox");
+            unit->setCurrentIndex(1);  // mph
+            showPage(2);
+            QAbstractItemModel* model = table("ComparisonTable")->model();
+            for (int c : {2, 3})
+                headings << model->headerData(c, Qt::Horizontal).toString();
+            auto* sort = in<QComboBox>(testLog(), "SortBox");
+            headings << sort->itemText(2);
+            unit->setCurrentIndex(2);  // knots
+            headings << model->headerData(2, Qt::Horizontal).toString();
+        }));
+        QCOMPARE(headings,
+                 QStringList({"Best speed (mph)", "Average speed (mph)", "Best speed (mph)", "Best speed (knots)"}));
+    }
+
+    // The chart's lines and markers stand out from its background by 3:1,
+    // its texts by 4.5:1, in the dark palette and the light one; red stays
+    // red rather than turning salmon.
+    void chartColoursStandOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+    void chartColoursStandOut()
+    {
+        QFETCH(bool, dark);
+        const QPalette palette =
+            dark ? velkaro::testing_support::DarkPalette() : QApplication::style()->standardPalette();
+        const QColor base = palette.color(QPalette::Base);
+        QStringList faint;
+        const auto check = [&](const QString& what, const QColor& colour, double least) {
+            const double ratio = velkaro::ui::ContrastRatio(colour, base);
+            if (ratio < least)
+                faint << QStringLiteral("%1 %2 on %3: %4").arg(what, colour.name(), base.name()).arg(ratio);
+        };
+        check(QStringLiteral("grid"), velkaro::ui::GridColour(palette), 3.0);
+        check(QStringLiteral("text"), palette.color(QPalette::Text), 4.5);
+        for (int i = 0; i < 10; ++i)
+            check(QStringLiteral("series %1").arg(i), velkaro::ui::SeriesColour(i, base), 3.0);
+        QCOMPARE(faint, QStringList());
+        const QColor red = velkaro::ui::SeriesColour(1, base).toHsv();
+        QVERIFY2(red.hsvHue() <= 5 || red.hsvHue() >= 355, qPrintable(red.name()));
+        QVERIFY2(red.hsvSaturationF() >= 0.7, qPrintable(red.name()));
+    }
+
     // A run goes into the calculator's fields; the calculator's fields start
     // a new run.
     void toAndFromTheCalculator()
     {
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
         QStringList fields;
         QVERIFY(openLog([&] {
             typeTheBoat(QStringLiteral("2"));
@@ -949,5 +1378,26 @@ private slots:
     }
 };
 
-VELKARO_WINDOW_TEST_MAIN(TrialLogWindowTest)
+// On a screen of 1600 by 1200 pixels, which the "_scale2" run sees as 800
+// by 600: the size the window must fit.
+int main(int argc, char* argv[])
+{
+    QTemporaryDir platformFolder;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && platformFolder.isValid()) {
+        const QString config = platformFolder.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly) &&
+            file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1600, "height": 1200,
+                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") > 0) {
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+        }
+    }
+    velkaro::testing_support::UseOffscreenPlatformUnlessChosen();
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TrialLogWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "trial_log_window_test.moc"

@@ -1,5 +1,7 @@
 #include "trial_log/chart_page.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -58,6 +60,13 @@ void ChartPage::refresh()
     Chart->setSeries(std::move(chart.series));
     ShowRows(m_points, std::move(rows));
     FitColumns(PointsTable);
+    // The table is as wide as its columns, the last (the slip) included:
+    // the splitter gives the chart what is left, never the table less.
+    int columns = 0;
+    for (int c = 0; c < m_points->columnCount(); ++c)
+        columns += PointsTable->columnWidth(c);
+    PointsTable->setMinimumWidth(columns + PointsTable->verticalHeader()->width() + 2 * PointsTable->frameWidth() +
+                                 PointsTable->verticalScrollBar()->sizeHint().width());
 }
 
 }  // namespace velkaro::ui

@@ -21,7 +21,7 @@ namespace velkaro::ui {
 ComparisonPage::ComparisonPage(const TrialLogContext& context, QTabWidget* pages)
     : QWidget(pages), m_context(context), m_pages(pages)
 {
-    m_comparison = new PagedRowsModel(ComparisonHeadings(), this);
+    m_comparison = new PagedRowsModel(ComparisonHeadings(m_context.unit()), this);
     m_comparison->setFigureColumns({1, 2, 3, 4, 5});
     ComparisonTable = MakeLogTable(this, "ComparisonTable", "Comparison of the propellers", m_comparison);
     ComparisonTable->horizontalHeader()->setSectionsClickable(true);
@@ -31,8 +31,8 @@ ComparisonPage::ComparisonPage(const TrialLogContext& context, QTabWidget* pages
     SortBox = new QComboBox(this);
     SortBox->setObjectName(QStringLiteral("SortBox"));
     SortBox->setAccessibleName(QStringLiteral("Sort by"));
-    SortBox->addItems(ComparisonHeadings().mid(0, kComparisonSortColumns));
-    DescendingBox = new QCheckBox(QStringLiteral("&Highest first"), this);
+    SortBox->addItems(ComparisonHeadings(m_context.unit()).mid(0, kComparisonSortColumns));
+    DescendingBox = new QCheckBox(QStringLiteral("Hi&ghest first"), this);
     DescendingBox->setObjectName(QStringLiteral("DescendingBox"));
     sortRow->addWidget(MakeLogLabel(this, "Sort &by", SortBox));
     sortRow->addWidget(SortBox);
@@ -71,6 +71,10 @@ void ComparisonPage::refresh()
     if (!m_stale || m_pages->currentWidget() != this)
         return;
     m_stale = false;
+    const QStringList headings = ComparisonHeadings(m_context.unit());
+    m_comparison->setHeadings(headings);
+    for (int i = 0; i < kComparisonSortColumns; ++i)
+        SortBox->setItemText(i, headings[i]);
     std::vector<ShownRow> rows;
     if (const testlog::TestLog* log = m_context.log(); log && m_context.setup())
         rows = ComparisonRows(*log,

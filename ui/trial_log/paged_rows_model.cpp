@@ -59,6 +59,14 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
     }
 }
 
+void PagedRowsModel::setHeadings(QStringList headings)
+{
+    if (headings.size() != m_headings.size() || headings == m_headings)
+        return;
+    m_headings = std::move(headings);
+    emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_headings.size()) - 1);
+}
+
 QVariant PagedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)

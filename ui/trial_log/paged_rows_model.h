@@ -40,6 +40,9 @@ public:
     const ShownRow* row(int index) const;
     // Columns of figures, set right so that their decimal separators line up.
     void setFigureColumns(QList<int> columns);
+    // Headings that follow a choice (the unit of the speeds); as many as
+    // before.
+    void setHeadings(QStringList headings);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -52,7 +52,7 @@ PropellersPage::PropellersPage(const TrialLogContext& context, QWidget* parent) 
     auto* column = new QVBoxLayout(this);
     column->addWidget(PropellersTable, 1);
     auto* buttons = new QHBoxLayout;
-    AddPropellerButton = MakeLogButton(this, "AddPropellerButton", "Add &propeller…");
+    AddPropellerButton = MakeLogButton(this, "AddPropellerButton", "Add p&ropeller…");
     EditPropellerButton = MakeLogButton(this, "EditPropellerButton", "Edi&t propeller…");
     DeletePropellerButton = MakeLogButton(this, "DeletePropellerButton", "Delete propeller…");
     for (QPushButton* b : {AddPropellerButton, EditPropellerButton, DeletePropellerButton})

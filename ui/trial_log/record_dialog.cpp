@@ -98,7 +98,8 @@ RecordDialog::RecordDialog(const QString& title, std::vector<Field> fields, QWid
     auto* saveButton = new QPushButton(QStringLiteral("&Save"), this);
     saveButton->setObjectName(QStringLiteral("SaveButton"));
     saveButton->setAutoDefault(false);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    // Not "&Cancel": the propeller form's "&Cupped" has the C.
+    auto* cancelButton = new QPushButton(QStringLiteral("C&ancel"), this);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     cancelButton->setAutoDefault(false);
     connect(saveButton, &QPushButton::clicked, this, &RecordDialog::save);
@@ -169,8 +170,20 @@ void RecordDialog::save()
 
 void RecordDialog::keyPressEvent(QKeyEvent* event)
 {
-    // The family's keys: Return presses the focused button only, Escape
-    // does nothing (nothing typed is thrown away by a stray key).
+    // A form is a dialog of its own: Return in a field saves it (the notes
+    // keep Return for their lines, a button is pressed), Escape cancels it.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (plain && enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        event->accept();
+        save();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        event->accept();
+        reject();
+        return;
+    }
     if (!HandleFormKey(this, event))
         QDialog::keyPressEvent(event);
 }

@@ -2,7 +2,7 @@
 
 // The small form the test log edits one record in (a setup, a propeller, a
 // run): one row per field, a label with its access key and the control, then
-// "&Save" and "Cancel". The form knows nothing of the log: it is given
+// "&Save" and "C&ancel". The form knows nothing of the log: it is given
 // texts and hands texts back; the window reads the numbers by the regional
 // rules and says what is wrong, and the form stays open with what the user
 // typed.

@@ -1,5 +1,7 @@
 #include "trial_log/record_forms.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 #include "platform/message_box.h"
@@ -7,6 +9,7 @@
 #include "trial_log/record_dialog.h"
 #include "trial_log/shown_rows.h"
 #include "velkaro/core/number_text.h"
+#include "velkaro/core/run_date.h"
 #include "velkaro/log/test_log.h"
 
 namespace velkaro::ui {
@@ -26,6 +29,35 @@ QString TheRuns(std::int64_t runs)
 {
     return runs == 1 ? QStringLiteral("the run") : QStringLiteral("the %1 runs").arg(runs);
 }
+
+// The locale's short date for the core: the order of day, month and year in
+// its format ("dd.MM.yy") and the character after the first of them.
+RegionalDateForm RegionalDate()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    const qsizetype day = format.indexOf(QLatin1Char('d'));
+    const qsizetype month = format.indexOf(QLatin1Char('M'));
+    const qsizetype year = format.indexOf(QLatin1Char('y'));
+    if (day < 0 || month < 0 || year < 0)
+        return {};
+    RegionalDateForm form;
+    if (year < month && month < day)
+        form.order = DateOrder::YearMonthDay;
+    else if (month < day)
+        form.order = DateOrder::MonthDayYear;
+    else
+        form.order = DateOrder::DayMonthYear;
+    qsizetype at = std::min({day, month, year});
+    while (at < format.size() && format[at].isLetter())
+        ++at;
+    if (at >= format.size() || format[at].unicode() >= 0x80 || format[at] == QLatin1Char(' '))
+        return {};
+    form.separator = static_cast<char>(format[at].unicode());
+    return form;
+}
+
+// A field that must hold a number and was left empty.
+bool Empty(const QString& text) { return text.trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -74,6 +106,8 @@ std::optional<testlog::BoatSetup> AskForSetup(QWidget* parent, const QString& ti
     });
     testlog::BoatSetup result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
+        if (Empty(v[2]))
+            return QStringLiteral("Type the gear ratio.");
         const std::optional<double> ratio = read(v[2]);
         if (!ratio)
             return QStringLiteral("The gear ratio \"%1\" is not a number.").arg(v[2]);
@@ -126,6 +160,8 @@ std::optional<testlog::Propeller> AskForPropeller(QWidget* parent, const QString
         std::optional<double> diameter = 0.0;
         if (!v[3].trimmed().isEmpty() && !(diameter = read(v[3])))
             return QStringLiteral("The diameter \"%1\" is not a number.").arg(v[3]);
+        if (Empty(v[4]))
+            return QStringLiteral("Type the pitch.");
         const std::optional<double> pitch = read(v[4]);
         if (!pitch)
             return QStringLiteral("The pitch \"%1\" is not a number.").arg(v[4]);
@@ -168,11 +204,7 @@ std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title
     const int propellerIndex = IndexOfId(propellers, start.propellerId);
     RecordDialog dialog(
         title,
-        {{"RunDateTime",
-          "&Date and time",
-          RecordDialog::Kind::Text,
-          {},
-          LogText(start.dateTime).replace(QLatin1Char('T'), QLatin1Char(' '))},
+        {{"RunDateTime", "&Date and time", RecordDialog::Kind::Text, {}, LogText(start.dateTime)},
          {"RunSetup", "S&etup", RecordDialog::Kind::Choice, setupNames, QString::number(setupIndex)},
          {"RunPropeller", "&Propeller", RecordDialog::Kind::Choice, propellerLabels, QString::number(propellerIndex)},
          {"Rpm", "&RPM", RecordDialog::Kind::Text, {}, start.engineRpm > 0 ? number(start.engineRpm) : QString()},
@@ -191,16 +223,24 @@ std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title
         parent);
     testlog::RunInput result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
+        // The date first, as the form lists it; the log keeps the ISO form.
+        const RunDateReading date = ReadRunDate(LogStd(v[0]), RegionalDate());
+        if (date.problem)
+            return LogText(*date.problem) + QLatin1Char('.');
+        if (Empty(v[3]))
+            return QStringLiteral("Type the RPM.");
         const std::optional<double> rpm = read(v[3]);
         if (!rpm)
             return QStringLiteral("The RPM \"%1\" is not a number.").arg(v[3]);
+        if (Empty(v[4]))
+            return QStringLiteral("Type the speed one way.");
         const std::optional<double> oneWay = read(v[4]);
         if (!oneWay)
             return QStringLiteral("The speed one way \"%1\" is not a number.").arg(v[4]);
         std::optional<double> otherWay;
         if (!v[5].trimmed().isEmpty() && !(otherWay = read(v[5])))
             return QStringLiteral("The speed the other way \"%1\" is not a number.").arg(v[5]);
-        result.dateTime = LogStd(v[0]);
+        result.dateTime = *date.iso;
         result.setupId = setups.empty() ? 0 : setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))].id;
         result.propellerId = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))].id;
         result.engineRpm = *rpm;

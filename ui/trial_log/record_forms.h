@@ -7,6 +7,7 @@
 // `save` is stored while it is open, so a value the log refuses is shown
 // with the form still open and what the user typed still there.
 //   "1,87" with ',' is a gear ratio of 1.87; "1,87" with '.' is "not a number".
+// A run's date is read in the locale's short form or ISO and stored as ISO.
 
 #include <QString>
 #include <QStringList>

@@ -149,14 +149,49 @@ std::vector<double> ChartTicks(ChartRange& range, int wanted)
 
 bool IsDarkBackground(const QColor& background) { return background.lightnessF() < 0.5; }
 
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// `colour` in the same hue and saturation, lighter on a dark background or
+// darker on a light one, in small steps until it stands out by `ratio`.
+QColor StandingOut(const QColor& colour, const QColor& background, double ratio)
+{
+    const QColor hsl = colour.toHsl();
+    const double step = IsDarkBackground(background) ? 0.01 : -0.01;
+    float lightness = hsl.lightnessF();
+    QColor shown = colour;
+    while (ContrastRatio(shown, background) < ratio && lightness > 0 && lightness < 1) {
+        lightness = std::clamp(lightness + static_cast<float>(step), 0.0F, 1.0F);
+        // A grey has no hue (-1): it stays grey.
+        shown = QColor::fromHslF(std::max(hsl.hslHueF(), 0.0F), hsl.hslSaturationF(), lightness).toRgb();
+    }
+    return shown;
+}
+
 }  // namespace
 
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The design's colours keep their hue on any theme: a red run stays red on
+// a dark background, only as much lighter as it must be to be seen.
 QColor SeriesColour(int index, const QColor& background)
 {
-    QColor colour = QColor::fromRgb(kSeriesColours[index % std::size(kSeriesColours)]);
-    if (IsDarkBackground(background))
-        colour = colour.lighter(150);
-    return colour;
+    return StandingOut(QColor::fromRgb(kSeriesColours[static_cast<std::size_t>(index) % std::size(kSeriesColours)]),
+                       background,
+                       kLineContrast);
+}
+
+QColor GridColour(const QPalette& palette)
+{
+    return StandingOut(palette.color(QPalette::Mid), palette.color(QPalette::Base), kLineContrast);
 }
 
 RunChart::RunChart(QWidget* parent) : QWidget(parent)
@@ -222,8 +257,7 @@ public:
     {
         m_background = palette.color(QPalette::Base);
         m_text = palette.color(QPalette::Text);
-        m_grid = palette.color(QPalette::Mid);
-        m_grid.setAlpha(110);
+        m_grid = GridColour(palette);
         m_shade = palette.color(QPalette::Highlight);
         m_shade.setAlpha(IsDarkBackground(m_background) ? 70 : 45);
         m_line = m_metrics.height();

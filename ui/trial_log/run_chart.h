@@ -69,7 +69,19 @@ private:
     char m_separator = '.';
 };
 
-// The colour of series `index` on a background of `background`.
+// The colour of series `index` on a background of `background`: its hue,
+// lighter or darker until it stands out by kLineContrast at least.
 QColor SeriesColour(int index, const QColor& background);
+
+// The grid's colour on the palette's Base, standing out by kLineContrast.
+QColor GridColour(const QPalette& palette);
+
+// Lines and markers must stand out from their background by this ratio,
+// texts by kTextContrast (the WCAG ratios for graphics and for text).
+inline constexpr double kLineContrast = 3.0;
+inline constexpr double kTextContrast = 4.5;
+
+// The WCAG contrast ratio of two opaque colours, from 1 to 21.
+double ContrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace velkaro::ui

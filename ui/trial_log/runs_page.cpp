@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -36,6 +37,14 @@ RunsPage::RunsPage(const TrialLogContext& context, QWidget* parent) : QWidget(pa
     RunsTable = MakeLogTable(this, "RunsTable", "Runs of the setup", m_runs);
     auto* column = new QVBoxLayout(this);
     column->addWidget(RunsTable, 1);
+    // A run's warnings are sentences longer than their cell: the chosen
+    // run's are written out in full below the table.
+    RunWarnings = new QLabel(this);
+    RunWarnings->setObjectName(QStringLiteral("RunWarnings"));
+    RunWarnings->setWordWrap(true);
+    RunWarnings->setTextFormat(Qt::PlainText);
+    RunWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(RunWarnings);
     auto* buttons = new QHBoxLayout;
     AddRunButton = MakeLogButton(this, "AddRunButton", "Add &run…");
     EditRunButton = MakeLogButton(this, "EditRunButton", "Edi&t run…");
@@ -54,7 +63,10 @@ RunsPage::RunsPage(const TrialLogContext& context, QWidget* parent) : QWidget(pa
     ConnectCommand(UseInCalculatorButton, this, &RunsPage::useInCalculator);
     ConnectCommand(RunFromCalculatorButton, this, &RunsPage::runFromCalculator);
     DeleteKeyPresses(RunsTable, DeleteRunButton);
-    connect(RunsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
+    connect(RunsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        updateButtons();
+        showWarnings();
+    });
     connect(RunsTable, &QTableView::activated, this, [this] { GuardCommand([this] { editRun(); }); });
 }
 
@@ -94,6 +106,17 @@ void RunsPage::refresh()
         return rows;
     });
     FitColumns(RunsTable);
+    showWarnings();
+}
+
+void RunsPage::showWarnings()
+{
+    const int at = RunsTable->selectionModel()->currentIndex().row();
+    const ShownRow* row = at >= 0 ? m_runs->row(at) : nullptr;
+    RunWarnings->setText(row && row->warning
+                             ? QStringLiteral("Run of %1: %2.").arg(row->cells[0], row->cells[kWarningsColumn])
+                             : QString());
+    RunWarnings->setVisible(!RunWarnings->text().isEmpty());
 }
 
 void RunsPage::updateButtons()

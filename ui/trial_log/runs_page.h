@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -67,6 +68,9 @@ private:
     askForRun(const QString& title, const testlog::RunInput& start,
               const std::function<std::optional<testlog::LogFailure>(const testlog::RunInput&)>& commit);
     std::int64_t selectedRun() const;
+    void showWarnings();
+
+    static constexpr int kWarningsColumn = 9;
 
     const TrialLogContext& m_context;
     std::function<void(const RunForCalculator&)> m_writeCalculator;
@@ -74,6 +78,7 @@ private:
 
     PagedRowsModel* m_runs = nullptr;
     QTableView* RunsTable = nullptr;
+    QLabel* RunWarnings = nullptr;
     QPushButton* AddRunButton = nullptr;
     QPushButton* EditRunButton = nullptr;
     QPushButton* DeleteRunButton = nullptr;

@@ -104,12 +104,12 @@ ShownRow RunRow(const testlog::TestRun& run, const QString& propellerLabel, char
     return row;
 }
 
-QStringList ComparisonHeadings()
+QStringList ComparisonHeadings(SpeedUnit unit)
 {
     return {QStringLiteral("Propeller"),
             QStringLiteral("Runs"),
-            QStringLiteral("Best speed"),
-            QStringLiteral("Average speed"),
+            QStringLiteral("Best speed (%1)").arg(UnitName(unit)),
+            QStringLiteral("Average speed (%1)").arg(UnitName(unit)),
             QStringLiteral("Average RPM"),
             QStringLiteral("Average slip %"),
             QStringLiteral("RPM in WOT range"),

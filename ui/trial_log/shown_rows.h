@@ -59,8 +59,9 @@ ShownRow PropellerRow(const testlog::Propeller& propeller, char separator);
 // `propellerLabel` is looked up by the caller: once per page of runs.
 ShownRow RunRow(const testlog::TestRun& run, const QString& propellerLabel, char separator);
 
-// The comparison's columns; the first 7 are what it can be sorted by.
-QStringList ComparisonHeadings();
+// The comparison's columns, the speeds' with their unit; the first 7 are
+// what it can be sorted by.
+QStringList ComparisonHeadings(SpeedUnit unit);
 constexpr int kComparisonSortColumns = 7;
 // One row per propeller with runs in `setup`, in the order asked for; the
 // markers follow the propellers' order by label, as in the chart.

@@ -146,7 +146,7 @@ std::optional<QString> ReadReportContent(const testlog::TestLog& log, const Repo
     content.title = QStringLiteral("Propeller test report: ") + LogText(setup.value->name);
     content.setupInWords = SetupInWords(*setup.value, choices.separator);
     content.unitName = UnitName(choices.unit);
-    content.headings = ComparisonHeadings();
+    content.headings = ComparisonHeadings(choices.unit);
     content.comparison =
         ComparisonRows(log, choices.setup, choices.unit, choices.sortBy, choices.descending, choices.separator, failed);
     SetupChart chart = ChartOfSetup(log, choices.setup, choices.unit, failed);

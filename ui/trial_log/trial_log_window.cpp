@@ -7,15 +7,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "form.h"
 #include "look.h"
@@ -80,7 +84,19 @@ void TTrialLogForm::setCalculatorWriter(std::function<void(const RunForCalculato
 {
     m_writeCalculator = std::move(writer);
     if (m_runsPage)
-        m_runsPage->setCalculatorWriter(m_writeCalculator);
+        m_runsPage->setCalculatorWriter(closingWriter());
+}
+
+// The calculator is under this modal window: it closes first, so what the
+// calculator works out and says is seen.
+std::function<void(const RunForCalculator&)> TTrialLogForm::closingWriter()
+{
+    if (!m_writeCalculator)
+        return {};
+    return [this](const RunForCalculator& run) {
+        close();
+        m_writeCalculator(run);
+    };
 }
 
 void TTrialLogForm::setCalculatorReader(std::function<RunForCalculator()> reader)
@@ -116,6 +132,23 @@ void TTrialLogForm::build()
 
     setTabOrder(NewLogButton, OpenLogButton);
     setTabOrder(OpenLogButton, SetupBox);
+
+    // The family's page keys from any control of the window: the tab
+    // widget itself takes them only from the controls on its pages.
+    const auto turnPages = [this](int step) {
+        Pages->setCurrentIndex((Pages->currentIndex() + step + Pages->count()) % Pages->count());
+        if (QWidget* focused = focusWidget(); !focused || !focused->isVisible())
+            Pages->setFocus(Qt::TabFocusReason);
+    };
+    const std::pair<QKeyCombination, int> pageKeys[] = {{Qt::CTRL | Qt::Key_Tab, 1},
+                                                        {Qt::CTRL | Qt::Key_PageDown, 1},
+                                                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+                                                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+                                                        {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& [keys, step] : pageKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, this, [turnPages, step = step] { turnPages(step); });
+    }
 }
 
 // The log file; the setup and the unit the comparison and the chart speak
@@ -129,7 +162,7 @@ void TTrialLogForm::buildSetupRows(QWidget* client, QVBoxLayout* column)
     LogPathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LogPathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fileRow->addWidget(LogPathLabel, 1);
-    NewLogButton = MakeLogButton(client, "NewLogButton", "&New log…");
+    NewLogButton = MakeLogButton(client, "NewLogButton", "Ne&w log…");
     OpenLogButton = MakeLogButton(client, "OpenLogButton", "&Open log…");
     fileRow->addWidget(NewLogButton);
     fileRow->addWidget(OpenLogButton);
@@ -144,7 +177,7 @@ void TTrialLogForm::buildSetupRows(QWidget* client, QVBoxLayout* column)
     setupRow->addWidget(SetupBox, 1);
     AddSetupButton = MakeLogButton(client, "AddSetupButton", "&Add setup…");
     EditSetupButton = MakeLogButton(client, "EditSetupButton", "&Edit setup…");
-    DeleteSetupButton = MakeLogButton(client, "DeleteSetupButton", "Delete setup…");
+    DeleteSetupButton = MakeLogButton(client, "DeleteSetupButton", "&Delete setup…");
     setupRow->addWidget(AddSetupButton);
     setupRow->addWidget(EditSetupButton);
     setupRow->addWidget(DeleteSetupButton);
@@ -177,15 +210,15 @@ void TTrialLogForm::buildPages(QWidget* client, QVBoxLayout* column)
     Pages->setObjectName(QStringLiteral("Pages"));
     column->addWidget(Pages, 1);
     m_runsPage = new RunsPage(m_context, Pages);
-    m_runsPage->setCalculatorWriter(m_writeCalculator);
+    m_runsPage->setCalculatorWriter(closingWriter());
     m_runsPage->setCalculatorReader(m_readCalculator);
-    Pages->addTab(m_runsPage, QStringLiteral("Runs"));
+    Pages->addTab(m_runsPage, QStringLiteral("Ru&ns"));
     m_propellersPage = new PropellersPage(m_context, Pages);
-    Pages->addTab(m_propellersPage, QStringLiteral("Propellers"));
+    Pages->addTab(m_propellersPage, QStringLiteral("&Propellers"));
     m_comparisonPage = new ComparisonPage(m_context, Pages);
-    Pages->addTab(m_comparisonPage, QStringLiteral("Comparison"));
+    Pages->addTab(m_comparisonPage, QStringLiteral("Co&mparison"));
     m_chartPage = new ChartPage(m_context, Pages);
-    Pages->addTab(m_chartPage, QStringLiteral("Chart"));
+    Pages->addTab(m_chartPage, QStringLiteral("C&hart"));
 
     // A run may have moved to another setup; a propeller's label and runs
     // show on every page.
@@ -199,10 +232,8 @@ void TTrialLogForm::buildBottomRow(QWidget* client, QVBoxLayout* column)
 {
     auto* bottomRow = new QHBoxLayout;
     ExportCsvButton = MakeLogButton(client, "ExportCsvButton", "E&xport CSV…");
-    // Access keys within one page only: the Propellers page's "Add
-    // propeller" takes Alt+P there, so the import has its own.
-    ImportCsvButton = MakeLogButton(client, "ImportCsvButton", "I&mport CSV…");
-    PdfReportButton = MakeLogButton(client, "PdfReportButton", "P&DF report…");
+    ImportCsvButton = MakeLogButton(client, "ImportCsvButton", "Import CS&V…");
+    PdfReportButton = MakeLogButton(client, "PdfReportButton", "PD&F report…");
     for (QPushButton* b : {ExportCsvButton, ImportCsvButton, PdfReportButton})
         bottomRow->addWidget(b);
     bottomRow->addStretch();
@@ -220,9 +251,40 @@ void TTrialLogForm::showEvent(QShowEvent* event)
     // The user's log is made the first time the window opens.
     if (!log())
         openLog(DefaultLogPath(), false);
+    if (!m_fitted) {
+        m_fitted = true;
+        fitToScreen();
+    }
     SecondaryWindow::showEvent(event);
     if (!focusWidget() || focusWidget() == this)
         SetupBox->setFocus(Qt::TabFocusReason);
+}
+
+// The designed size is larger than a small screen, or a large one at twice
+// the scale (1600 by 1200 is 800 by 600): the window is made no larger than
+// the screen's free area, less its title bar and borders, so its buttons
+// are on the screen.
+void TTrialLogForm::fitToScreen()
+{
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    constexpr QSize kTitleAndBorders(16, 48);
+    const QSize room = shownOn->availableGeometry().size() - kTitleAndBorders;
+    setMinimumSize(minimumSize().boundedTo(room));
+    resize(size().boundedTo(room));
+}
+
+void TTrialLogForm::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog of its own, as the planner: Escape closes it. A form open
+    // over it takes Escape first and is cancelled by it.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    SecondaryWindow::keyPressEvent(event);
 }
 
 void TTrialLogForm::changeEvent(QEvent* event)

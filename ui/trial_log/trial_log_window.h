@@ -82,6 +82,7 @@ public:
 protected:
     void build() override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -89,6 +90,8 @@ private:
     std::int64_t chosenSetup() const { return m_context.setup(); }
     bool failed(const std::optional<testlog::LogFailure>& failure) const { return m_context.failed(failure); }
 
+    std::function<void(const RunForCalculator&)> closingWriter();
+    void fitToScreen();
     void buildSetupRows(QWidget* client, QVBoxLayout* column);
     void buildPages(QWidget* client, QVBoxLayout* column);
     void buildBottomRow(QWidget* client, QVBoxLayout* column);
@@ -106,6 +109,7 @@ private:
     std::optional<QString> saveSetup(const testlog::BoatSetup& start, const testlog::BoatSetup& result);
 
     TrialLogContext m_context;
+    bool m_fitted = false;
     std::function<void(const RunForCalculator&)> m_writeCalculator;
     std::function<RunForCalculator()> m_readCalculator;
     EngineChoices m_engines;

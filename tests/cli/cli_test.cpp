@@ -62,8 +62,8 @@ public:
     {
         const std::string dir = m_path.string();
         std::ofstream(m_path / "stdin", std::ios::binary) << input;
-        const std::string command =
-            "cd '" + dir + "' && '" VELKARO_LOG_TOOL "' " + Replace(arguments, dir) + " <stdin >stdout 2>stderr";
+        const std::string command = "cd '" + dir + "' && " VELKARO_LOG_EMULATOR " '" VELKARO_LOG_TOOL "' " +
+                                    Replace(arguments, dir) + " <stdin >stdout 2>stderr";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(m_path / "stdout"), Slurp(m_path / "stderr")};
     }

@@ -11,18 +11,20 @@ namespace velkaro::testlog {
 
 namespace {
 
+// Never destroyed: a log held by an object with static storage (a tool's
+// or a test's) is closed after every function's statics have gone.
 std::mutex& ListGuard()
 {
-    static std::mutex guard;
-    return guard;
+    static auto* guard = new std::mutex;
+    return *guard;
 }
 
 // How many connections of this process have each file open.
 template <class Id>
 std::map<Id, int>& Listed()
 {
-    static std::map<Id, int> listed;
-    return listed;
+    static auto* listed = new std::map<Id, int>;
+    return *listed;
 }
 
 }  // namespace

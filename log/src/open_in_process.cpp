@@ -9,6 +9,7 @@
 
 namespace velkaro::testlog {
 
+#ifndef _WIN32
 namespace {
 
 // Never destroyed: a log held by an object with static storage (a tool's
@@ -28,6 +29,7 @@ std::map<Id, int>& Listed()
 }
 
 }  // namespace
+#endif
 
 // Windows locks belong to the handle that took them: closing another handle
 // of the file leaves them, and nothing needs listing there.

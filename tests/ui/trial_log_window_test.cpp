@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -32,15 +33,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "dark_palette.h"
 #include "main_window.h"
 #include "modal_answerer.h"
+#include "trial_log/import_progress.h"
 #include "trial_log/record_dialog.h"
 #include "trial_log/run_chart.h"
 #include "trial_log/trial_log_window.h"
@@ -714,6 +719,15 @@ private slots:
             d->selectFile(csv);
             QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
         });
+        // The import waits after its first step until Cancel has been
+        // pressed: however busy the machine, it cannot end first.
+        std::atomic<bool> pressed{false};
+        if (cancel)
+            velkaro::ui::SetImportStepWatcher([&pressed](std::int64_t done) {
+                for (int waited = 0; done > 0 && !pressed && waited < 120'000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        const auto unwatch = qScopeGuard([] { velkaro::ui::SetImportStepWatcher({}); });
         QString label;
         int highest = -1;
         QTimer watch;
@@ -724,8 +738,15 @@ private slots:
                 return;
             label = progress->labelText();
             highest = std::max(highest, progress->value());
-            if (cancel && progress->value() > 0)
-                QTest::keyClick(progress, Qt::Key_Escape);
+            // The button, not Escape: until the dialog has become the
+            // active window, Escape goes to the window's own shortcut.
+            if (cancel && progress->value() > 0 && !pressed) {
+                auto* button = progress->findChild<QPushButton*>();
+                QVERIFY(button);
+                QCOMPARE(button->text(), QStringLiteral("Cancel"));
+                QTest::mouseClick(button, Qt::LeftButton);
+                pressed = true;
+            }
         });
         watch.start();
         QVERIFY(openLog([&] {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace velkaro::ui {
 
@@ -17,7 +18,18 @@ namespace {
 constexpr int kImportShowAfterMs = 400;
 constexpr int kImportProgressSteps = 1000;
 
+ImportStepWatcher& StepWatcher()
+{
+    static ImportStepWatcher watcher;
+    return watcher;
+}
+
 }  // namespace
+
+void SetImportStepWatcher(ImportStepWatcher watcher)
+{
+    StepWatcher() = std::move(watcher);
+}
 
 testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const testlog::TestLog& log,
                                           std::string_view text, char decimalSeparator)
@@ -49,6 +61,8 @@ testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label,
                     dialog.setValue(value);
             },
             Qt::QueuedConnection);
+        if (const ImportStepWatcher& watcher = StepWatcher())
+            watcher(done);
         return !cancelled.load();
     };
     testlog::ImportOutcome outcome;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "velkaro/log/test_log.h"
@@ -21,5 +23,12 @@ namespace velkaro::ui {
 // as soon as this returns.
 testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const testlog::TestLog& log,
                                           std::string_view text, char decimalSeparator);
+
+// Called on the import's thread after each step is reported, before the
+// import looks whether it was cancelled. Tests hold the import there until
+// they have pressed Cancel, so that a busy machine cannot let the import
+// finish first; the program itself never sets one.
+using ImportStepWatcher = std::function<void(std::int64_t done)>;
+void SetImportStepWatcher(ImportStepWatcher watcher);
 
 }  // namespace velkaro::ui

@@ -17,10 +17,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace velkaro::testlog;
+using namespace velkaro::triallog;
 
 struct BenchLog {
-    std::unique_ptr<TestLog> log;
+    std::unique_ptr<TrialLog> log;
     FilledLog filled;
 };
 
@@ -34,7 +34,7 @@ BenchLog& LogOf(std::int64_t runs)
         std::error_code ignored;
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(fs::path(path).concat(suffix), ignored);
-        entry.log = std::move(TestLog::Open(path, OpenMode::CreateNew).log);
+        entry.log = std::move(TrialLog::Open(path, OpenMode::CreateNew).log);
         if (entry.log)
             entry.filled = FillLog(*entry.log, runs, 50).value_or(FilledLog{});
     }
@@ -90,7 +90,7 @@ void OpenLog(benchmark::State& state)
     BenchLog& bench = LogOf(state.range(0));
     const fs::path path = bench.log->path();
     for (auto _ : state)
-        benchmark::DoNotOptimize(TestLog::Open(path, OpenMode::OpenExisting));
+        benchmark::DoNotOptimize(TrialLog::Open(path, OpenMode::OpenExisting));
 }
 BENCHMARK(OpenLog)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -116,7 +116,7 @@ void ImportMillionLines(benchmark::State& state)
         std::error_code ignored;
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(fs::path(path).concat(suffix), ignored);
-        auto log = std::move(TestLog::Open(path, OpenMode::CreateNew).log);
+        auto log = std::move(TrialLog::Open(path, OpenMode::CreateNew).log);
         if (!log || !log->addSetup({.name = "Ski boat", .gearRatio = 1.87}) ||
             !log->addPropeller({.label = "A", .pitch = 21}) || !log->addPropeller({.label = "B", .pitch = 19})) {
             state.SkipWithError("no log");

@@ -3,9 +3,9 @@
 #include <random>
 #include <string>
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 
-std::optional<FilledLog> FillLog(TestLog& log, std::int64_t runs, int propellers, std::uint32_t seed)
+std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propellers, std::uint32_t seed)
 {
     FilledLog filled;
     const Outcome<RowId> setup = log.addSetup({.name = "Bench boat " + std::to_string(seed),
@@ -71,4 +71,4 @@ std::optional<FilledLog> FillLog(TestLog& log, std::int64_t runs, int propellers
     return filled;
 }
 
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

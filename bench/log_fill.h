@@ -4,17 +4,17 @@
 // screenshots: one setup, `propellers` propellers, `runs` two-way runs
 // spread over them and over a season's days.
 //
-//   auto log = velkaro::testlog::TestLog::Open(path, OpenMode::CreateNew).log;
-//   const auto filled = velkaro::testlog::FillLog(*log, 100000, 50);
+//   auto log = velkaro::triallog::TrialLog::Open(path, OpenMode::CreateNew).log;
+//   const auto filled = velkaro::triallog::FillLog(*log, 100000, 50);
 //   // filled->setupId, filled->propellerIds
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 
 struct FilledLog {
     RowId setupId = 0;
@@ -23,6 +23,6 @@ struct FilledLog {
 
 // The same arguments give the same runs. Writes in transactions of 10,000
 // runs; nullopt (and the log as far as it got) when a write fails.
-std::optional<FilledLog> FillLog(TestLog& log, std::int64_t runs, int propellers, std::uint32_t seed = 1);
+std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propellers, std::uint32_t seed = 1);
 
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

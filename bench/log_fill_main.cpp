@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    using namespace velkaro::testlog;
+    using namespace velkaro::triallog;
     long long runs = 0;
     int propellers = 0;
     const auto number = [](std::string_view text, auto& value) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: log_fill FILE RUNS PROPELLERS\n");
         return 2;
     }
-    OpenOutcome opened = TestLog::Open(argv[1], OpenMode::CreateNew);
+    OpenOutcome opened = TrialLog::Open(argv[1], OpenMode::CreateNew);
     if (!opened.log) {
         std::fprintf(stderr, "%s.\n", opened.failure->message.c_str());
         return 1;

@@ -17,7 +17,7 @@
 
 #include "log_fill.h"
 #include "trial_log/trial_log_window.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ constexpr int kPropellers = 50;
 // store's own filler.
 bool MakeLog(const std::string& path, int runs)
 {
-    using namespace velkaro::testlog;
-    OpenOutcome opened = TestLog::Open(path, OpenMode::CreateNew);
+    using namespace velkaro::triallog;
+    OpenOutcome opened = TrialLog::Open(path, OpenMode::CreateNew);
     if (!opened.log) {
         std::fprintf(stderr, "%s\n", opened.failure->message.c_str());
         return false;
     }
-    return velkaro::testlog::FillLog(*opened.log, runs, kPropellers).has_value();
+    return velkaro::triallog::FillLog(*opened.log, runs, kPropellers).has_value();
 }
 
 class FirstPaint : public QObject {
@@ -71,7 +71,7 @@ double OpenAndFirstPage(const QString& path)
 {
     QElapsedTimer timer;
     timer.start();
-    auto opened = velkaro::testlog::TestLog::Open(path.toStdString(), velkaro::testlog::OpenMode::OpenExisting);
+    auto opened = velkaro::triallog::TrialLog::Open(path.toStdString(), velkaro::triallog::OpenMode::OpenExisting);
     if (opened.log) {
         const auto setups = opened.log->setups();
         if (setups.value && !setups.value->empty())

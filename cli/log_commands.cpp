@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::cli {
 namespace {
@@ -13,9 +13,9 @@ namespace {
 // A season's CSV is kilobytes; anything near this is not one.
 constexpr std::streamsize kMaxCsvBytes = 64 << 20;
 
-std::unique_ptr<testlog::TestLog> OpenLog(const std::filesystem::path& log, std::ostream& errors)
+std::unique_ptr<triallog::TrialLog> OpenLog(const std::filesystem::path& log, std::ostream& errors)
 {
-    testlog::OpenOutcome opened = testlog::TestLog::Open(log, testlog::OpenMode::OpenExisting);
+    triallog::OpenOutcome opened = triallog::TrialLog::Open(log, triallog::OpenMode::OpenExisting);
     if (!opened.log) {
         errors << "velkaro-log: " << opened.failure->message << "\n";
         return nullptr;
@@ -34,7 +34,7 @@ int ExportLog(const std::filesystem::path& log, std::ostream& out, std::ostream&
     if (!opened) {
         return 1;
     }
-    const testlog::Outcome<std::string> csv = opened->exportCsv(std::nullopt, '.');
+    const triallog::Outcome<std::string> csv = opened->exportCsv(std::nullopt, '.');
     if (!csv.value) {
         errors << "velkaro-log: " << csv.failure->message << "\n";
         return 1;
@@ -85,13 +85,13 @@ int ImportLog(const std::filesystem::path& log, const std::filesystem::path& csv
     if (!opened) {
         return 1;
     }
-    const testlog::ImportOutcome outcome = opened->importCsv(text, decimal);
+    const triallog::ImportOutcome outcome = opened->importCsv(text, decimal);
     if (outcome.failure) {
         errors << "velkaro-log: " << outcome.failure->message << "\n";
         return 1;
     }
     if (!outcome.rejected.empty()) {
-        for (const testlog::RejectedLine& line : outcome.rejected) {
+        for (const triallog::RejectedLine& line : outcome.rejected) {
             errors << "velkaro-log: " << name << ":" << line.line << ": " << line.reason << "\n";
         }
         errors << "velkaro-log: nothing was added to " << log.string() << "\n";

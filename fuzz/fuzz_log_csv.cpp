@@ -11,15 +11,15 @@
 
 #include <unistd.h>
 
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace velkaro::testlog;
+using namespace velkaro::triallog;
 
 struct Log {
-    std::unique_ptr<TestLog> log;
+    std::unique_ptr<TrialLog> log;
     RowId setup = 0;
 };
 
@@ -34,7 +34,7 @@ Log& Fresh(bool renew)
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(fs::path(path).concat(suffix), ignored);
-    current.log = std::move(TestLog::Open(path, OpenMode::CreateNew).log);
+    current.log = std::move(TrialLog::Open(path, OpenMode::CreateNew).log);
     if (!current.log)
         std::abort();
     current.setup =

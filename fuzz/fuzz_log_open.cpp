@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace fs = std::filesystem;
-using namespace velkaro::testlog;
+using namespace velkaro::triallog;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting, {.busyTimeoutMs = 0});
+    OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting, {.busyTimeoutMs = 0});
     if (!opened.log) {
         if (!opened.failure || opened.failure->message.empty())
             std::abort();
         return 0;
     }
-    TestLog& log = *opened.log;
+    TrialLog& log = *opened.log;
     const auto setups = log.setups();
     log.propellers();
     if (setups) {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             log.compare(setup.id, velkaro::SpeedUnit::Mph, ComparisonColumn::AverageSlip);
             log.chartPoints(setup.id, velkaro::SpeedUnit::Knots, 0, 100);
             if (runs && !runs.value->empty()) {
-                const TestRun& first = runs.value->front();
+                const TrialRun& first = runs.value->front();
                 log.updateRun(first.id, first.input);
             }
         }

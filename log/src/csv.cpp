@@ -1,6 +1,6 @@
 #include "csv.h"
 
-namespace velkaro::testlog::csv {
+namespace velkaro::triallog::csv {
 
 namespace {
 
@@ -176,4 +176,4 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-}  // namespace velkaro::testlog::csv
+}  // namespace velkaro::triallog::csv

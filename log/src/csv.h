@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velkaro::testlog::csv {
+namespace velkaro::triallog::csv {
 
 struct Record {
     std::int64_t line = 0;  // the line the record starts on, from 1
@@ -36,4 +36,4 @@ std::string Field(std::string_view text, char separator);
 
 bool IsUtf8(std::string_view text);
 
-}  // namespace velkaro::testlog::csv
+}  // namespace velkaro::triallog::csv

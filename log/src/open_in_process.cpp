@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 
 #ifndef _WIN32
 namespace {
@@ -71,4 +71,4 @@ bool OpenInProcess::Contains(const std::filesystem::path& path)
 }
 #endif
 
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 
 class OpenInProcess {
 public:
@@ -36,4 +36,4 @@ private:
     FileId m_id;
 };
 
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace velkaro::testlog::schema {
+namespace velkaro::triallog::schema {
 
 // "VLKO"
 inline constexpr std::int32_t kApplicationId = 0x564C4B4F;
@@ -88,4 +88,4 @@ PRAGMA application_id = 1447840591;
 
 inline constexpr int kVersion = kMigrations[std::size(kMigrations) - 1].toVersion;
 
-}  // namespace velkaro::testlog::schema
+}  // namespace velkaro::triallog::schema

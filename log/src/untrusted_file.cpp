@@ -6,7 +6,7 @@
 
 #include "schema.h"
 
-namespace velkaro::testlog::untrusted {
+namespace velkaro::triallog::untrusted {
 
 void LowerLimits(sqlite3* db)
 {
@@ -93,4 +93,4 @@ bool SchemaIsShipped(sqlite3* db, int version)
            found == shipped;
 }
 
-}  // namespace velkaro::testlog::untrusted
+}  // namespace velkaro::triallog::untrusted

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <functional>
 
-namespace velkaro::testlog::untrusted {
+namespace velkaro::triallog::untrusted {
 
 // The longest text or row the log ever stores, in bytes; a note of a few
 // pages fits many times over.
@@ -54,4 +54,4 @@ private:
 // Throws nothing; a schema that cannot even be read is not ours.
 bool SchemaIsShipped(sqlite3* db, int version);
 
-}  // namespace velkaro::testlog::untrusted
+}  // namespace velkaro::triallog::untrusted

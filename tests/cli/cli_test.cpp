@@ -13,7 +13,7 @@
 #include <string>
 
 #include "case_name.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ TEST(CliLog, ImportsAllOrNothingAndExports)
     Folder folder;
     const fs::path log = folder.path() / "boat.velkarolog";
     {
-        auto opened = velkaro::testlog::TestLog::Open(log, velkaro::testlog::OpenMode::CreateNew);
+        auto opened = velkaro::triallog::TrialLog::Open(log, velkaro::triallog::OpenMode::CreateNew);
         ASSERT_TRUE(opened.log);
         ASSERT_TRUE(
             opened.log

@@ -13,7 +13,7 @@
 
 #include "case_name.h"
 #include "log_fixture.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 namespace {
 
 using namespace testing_support;
@@ -47,7 +47,7 @@ TEST(TwoConnections, EachSeesWhatTheOtherCommitted)
     auto second = MustOpen(path, OpenMode::OpenExisting);
     const ExampleIds ids = AddExample(*first);
     for (int i = 0; i < 20; ++i) {
-        TestLog& writer = i % 2 ? *first : *second;
+        TrialLog& writer = i % 2 ? *first : *second;
         ASSERT_TRUE(writer.addRun(ExampleRun(ids, i)));
         EXPECT_EQ(first->runCount(ids.setup).value, i + 1);
         EXPECT_EQ(second->runCount(ids.setup).value, i + 1);
@@ -116,7 +116,7 @@ TEST_P(KillDuringWrites, LosesAtMostTheActionUnderWay)
     }
     constexpr int kBatch = 20000;
     Child child([&](auto report) {
-        auto log = TestLog::Open(path, OpenMode::OpenExisting).log;
+        auto log = TrialLog::Open(path, OpenMode::OpenExisting).log;
         if (!log)
             return;
         for (int i = 0;; ++i) {
@@ -181,7 +181,7 @@ TEST(TwoPrograms, WritingAtOnceBothArrive)
     }
     constexpr int kEach = 150;
     const auto writer = [&](auto report) {
-        auto log = TestLog::Open(path, OpenMode::OpenExisting).log;
+        auto log = TrialLog::Open(path, OpenMode::OpenExisting).log;
         if (!log)
             return;
         for (int i = 0; i < kEach; ++i) {
@@ -206,4 +206,4 @@ TEST(TwoPrograms, WritingAtOnceBothArrive)
 #endif
 
 }  // namespace
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

@@ -8,9 +8,9 @@
 
 #include "case_name.h"
 #include "log_fixture.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 namespace {
 
 using namespace testing_support;
@@ -19,7 +19,7 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 // A log with what a CSV must carry through: notes with both separators,
 // quotes and a line break, text beyond ASCII, one-way runs, every unit.
-void AddAwkwardRuns(TestLog& log, const ExampleIds& ids)
+void AddAwkwardRuns(TrialLog& log, const ExampleIds& ids)
 {
     const RunInput runs[] = {
         {"2026-06-14T10:32", ids.setup, ids.a, 5500, 78, 82, SpeedUnit::Kmh, "light load; trim 2"},
@@ -336,11 +336,11 @@ TEST(CsvImport, TakesLineFeedsWithoutByteOrderMarkAndEmptyFiles)
                        '.');
     EXPECT_TRUE(outcome.rejected.empty());
     EXPECT_EQ(outcome.added, 1);
-    const TestRun run = log->runs(ids.setup, 0, 1).value->at(0);
+    const TrialRun run = log->runs(ids.setup, 0, 1).value->at(0);
     EXPECT_EQ(run.input.engineRpm, 5900.5);
     EXPECT_EQ(run.input.speedOneWay, 82.25);
     EXPECT_EQ(run.input.unit, SpeedUnit::Mph);
 }
 
 }  // namespace
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

@@ -10,7 +10,7 @@
 
 #include "case_name.h"
 #include "log_fixture.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 namespace {
 
 using namespace testing_support;
@@ -78,7 +78,7 @@ TEST_P(BadFiles, SayWhatIsWrongAndStayUntouched)
     const fs::path path = w / "bad.velkarolog";
     Put(path, bytes);
     for (const OpenMode mode : {OpenMode::OpenExisting, OpenMode::OpenOrCreate}) {
-        const OpenOutcome opened = TestLog::Open(path, mode);
+        const OpenOutcome opened = TrialLog::Open(path, mode);
         EXPECT_FALSE(opened.log);
         ASSERT_TRUE(opened.failure);
         EXPECT_EQ(opened.failure->kind, c.kind);
@@ -158,14 +158,14 @@ TEST(OpenModes, EachDoesWhatItsMenuItemSays)
     Workspace w;
     const fs::path path = w / "boat.velkarolog";
 
-    OpenOutcome missing = TestLog::Open(path, OpenMode::OpenExisting);
+    OpenOutcome missing = TrialLog::Open(path, OpenMode::OpenExisting);
     ASSERT_TRUE(missing.failure);
     EXPECT_EQ(missing.failure->kind, Kind::NotFound);
     EXPECT_EQ(missing.failure->message, "The test log " + Utf8(path) + " does not exist");
     EXPECT_FALSE(fs::exists(path));
 
     ASSERT_TRUE(MustOpen(path, OpenMode::CreateNew));
-    const OpenOutcome again = TestLog::Open(path, OpenMode::CreateNew);
+    const OpenOutcome again = TrialLog::Open(path, OpenMode::CreateNew);
     ASSERT_TRUE(again.failure);
     EXPECT_EQ(again.failure->kind, Kind::Exists);
     EXPECT_EQ(again.failure->message, "The file " + Utf8(path) + " already exists. Choose a new name for the new log");
@@ -175,12 +175,12 @@ TEST(OpenModes, EachDoesWhatItsMenuItemSays)
     // lose: the default log is made in it.
     const fs::path empty = w / "empty.velkarolog";
     Put(empty, "");
-    const OpenOutcome asExisting = TestLog::Open(empty, OpenMode::OpenExisting);
+    const OpenOutcome asExisting = TrialLog::Open(empty, OpenMode::OpenExisting);
     ASSERT_TRUE(asExisting.failure);
     EXPECT_EQ(asExisting.failure->kind, Kind::NotALog);
     EXPECT_TRUE(MustOpen(empty, OpenMode::OpenOrCreate));
 
-    const OpenOutcome folder = TestLog::Open(w.folder(), OpenMode::OpenOrCreate);
+    const OpenOutcome folder = TrialLog::Open(w.folder(), OpenMode::OpenOrCreate);
     ASSERT_TRUE(folder.failure);
     EXPECT_EQ(folder.failure->kind, Kind::NotALog);
 }
@@ -248,12 +248,12 @@ TEST(ReadOnlyFolder, NewLogIsRefusedAndAnOldOneOpensReadOnly)
     const std::string bytes = Contents(old);
 
     const fs::path fresh = folder / "new.velkarolog";
-    const OpenOutcome created = TestLog::Open(fresh, OpenMode::CreateNew);
+    const OpenOutcome created = TrialLog::Open(fresh, OpenMode::CreateNew);
     ASSERT_TRUE(created.failure);
     EXPECT_EQ(created.failure->kind, Kind::ReadOnlyFolder);
     EXPECT_EQ(created.failure->message, "Cannot write the test log " + Utf8(fresh) + ". The folder is write-protected");
 
-    OpenOutcome opened = TestLog::Open(old, OpenMode::OpenExisting);
+    OpenOutcome opened = TrialLog::Open(old, OpenMode::OpenExisting);
     ASSERT_TRUE(opened.log) << opened.failure->message;
     EXPECT_TRUE(opened.log->readOnly());
     EXPECT_EQ(opened.notice, "The test log " + Utf8(old) + " is write-protected. It is opened read-only");
@@ -275,7 +275,7 @@ void KilledWhileWriting(const fs::path& path)
         AddExample(*log);
     }
     Child child([&](auto report) {
-        auto log = TestLog::Open(path, OpenMode::OpenExisting).log;
+        auto log = TrialLog::Open(path, OpenMode::OpenExisting).log;
         if (!log || !log->addRun({"2026-06-14", 1, 1, 5500, 80}))
             return;
         report('r');
@@ -300,7 +300,7 @@ TEST(ReadOnlyFolder, MountWithAWalBesideOpensReadOnlyWithTheNotice)
     KilledWhileWriting(path);
     ASSERT_TRUE(disk.makeReadOnly());
     const std::string bytes = Contents(path);
-    OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
     ASSERT_TRUE(opened.log) << opened.failure->message;
     EXPECT_TRUE(opened.log->readOnly());
     EXPECT_EQ(opened.notice, "The test log " + Utf8(path) + " is write-protected. It is opened read-only");
@@ -319,7 +319,7 @@ std::string OpenedAsNobody(const fs::path& path)
     Child child([&](auto report) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             return;
-        const OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+        const OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
         std::string said = !opened.log              ? "f" + opened.failure->message
                            : opened.log->readOnly() ? "o" + opened.notice.value_or("")
                                                     : std::string("w");
@@ -400,7 +400,7 @@ TEST(OtherUsers, ReaderOfAnImmutableLogSeesOneStateWhileTheOwnerWrites)
         ::close(toChild[1]);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             return;
-        OpenOutcome opened = TestLog::Open(log, OpenMode::OpenExisting);
+        OpenOutcome opened = TrialLog::Open(log, OpenMode::OpenExisting);
         if (!opened.log)
             return;
         const auto count = [&] { return *opened.log->runCount(1).value; };
@@ -474,7 +474,7 @@ TEST(FullDisk, NewLogLeavesNoFileBehind)
         GTEST_SKIP() << "a full disk needs a small tmpfs mount here (root), and there is none";
     Fill(folder / "filler");
     const fs::path path = folder / "new.velkarolog";
-    const OpenOutcome opened = TestLog::Open(path, OpenMode::CreateNew);
+    const OpenOutcome opened = TrialLog::Open(path, OpenMode::CreateNew);
     ASSERT_TRUE(opened.failure);
     EXPECT_EQ(opened.failure->kind, Kind::DiskFull);
     EXPECT_EQ(opened.failure->message, "Cannot write the test log " + Utf8(path) + ". The disk is full");
@@ -513,7 +513,7 @@ TEST(SameProcess, OpeningTheOpenLogAgainKeepsTheFirstConnectionsLocks)
     ASSERT_TRUE(first->runCount(ids.setup).value);
     ASSERT_FALSE(AnotherProgramCouldLockWholly(path)) << "the open log holds no read lock to begin with";
     for (const OpenMode mode : {OpenMode::OpenExisting, OpenMode::OpenOrCreate}) {
-        OpenOutcome again = TestLog::Open(path, mode);
+        OpenOutcome again = TrialLog::Open(path, mode);
         ASSERT_TRUE(again.log) << again.failure.value_or(LogFailure{}).message;
         EXPECT_TRUE(again.log->runCount(ids.setup).value);
         again.log.reset();
@@ -525,4 +525,4 @@ TEST(SameProcess, OpeningTheOpenLogAgainKeepsTheFirstConnectionsLocks)
 #endif
 
 }  // namespace
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

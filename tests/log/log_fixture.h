@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-namespace velkaro::testlog::testing_support {
+namespace velkaro::triallog::testing_support {
 
 namespace fs = std::filesystem;
 
@@ -73,10 +73,10 @@ inline std::string Utf8(const fs::path& path)
 }
 
 // Opens a log that must open.
-inline std::unique_ptr<TestLog> MustOpen(const fs::path& path, OpenMode mode = OpenMode::OpenOrCreate,
-                                         const OpenOptions& options = {})
+inline std::unique_ptr<TrialLog> MustOpen(const fs::path& path, OpenMode mode = OpenMode::OpenOrCreate,
+                                          const OpenOptions& options = {})
 {
-    OpenOutcome opened = TestLog::Open(path, mode, options);
+    OpenOutcome opened = TrialLog::Open(path, mode, options);
     EXPECT_TRUE(opened.log) << (opened.failure ? opened.failure->message : "");
     return std::move(opened.log);
 }
@@ -90,7 +90,7 @@ struct ExampleIds {
     RowId c = 0;
 };
 
-inline ExampleIds AddExample(TestLog& log)
+inline ExampleIds AddExample(TrialLog& log)
 {
     ExampleIds ids;
     ids.setup =
@@ -200,4 +200,4 @@ private:
 
 #endif
 
-}  // namespace velkaro::testlog::testing_support
+}  // namespace velkaro::triallog::testing_support

@@ -9,9 +9,9 @@
 
 #include "case_name.h"
 #include "log_fixture.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 namespace {
 
 using namespace testing_support;
@@ -86,4 +86,4 @@ INSTANTIATE_TEST_SUITE_P(Table, ImportCancel,
                          velkaro::testing_support::CaseName());
 
 }  // namespace
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

@@ -15,9 +15,9 @@
 
 #include "case_name.h"
 #include "log_fixture.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 namespace {
 
 using namespace testing_support;
@@ -98,7 +98,7 @@ TEST_P(RefusedFiles, AreLeftByteForByte)
     GetParam().make(w.folder(), file);
     const auto before = Snapshot(w.folder());
     for (const OpenMode mode : {OpenMode::OpenExisting, OpenMode::OpenOrCreate}) {
-        const OpenOutcome opened = TestLog::Open(file, mode);
+        const OpenOutcome opened = TrialLog::Open(file, mode);
         EXPECT_FALSE(opened.log);
         ASSERT_TRUE(opened.failure);
         EXPECT_EQ(opened.failure->kind, GetParam().kind) << opened.failure->message;
@@ -178,7 +178,7 @@ TEST(RefusedFilesInUse, AnotherProgramKeepsItsDatabase)
     ::close(toChild[0]);
     ASSERT_EQ(child.next(), 'r');
     const auto before = Snapshot(w.folder());
-    const OpenOutcome opened = TestLog::Open(file, OpenMode::OpenExisting);
+    const OpenOutcome opened = TrialLog::Open(file, OpenMode::OpenExisting);
     ASSERT_TRUE(opened.failure);
     EXPECT_EQ(opened.failure->kind, Kind::NotALog);
     EXPECT_TRUE(Snapshot(w.folder()) == before) << "the other program's files changed";
@@ -213,7 +213,7 @@ TEST(TwoNames, TwoProgramsWritingThroughEachNameChangeNothing)
     constexpr int kEach = 300;
     const auto writer = [](const fs::path& name) {
         return [name](auto report) {
-            OpenOutcome opened = TestLog::Open(name, OpenMode::OpenExisting);
+            OpenOutcome opened = TrialLog::Open(name, OpenMode::OpenExisting);
             if (!opened.log || !report(opened.log->readOnly() ? 'o' : 'w'))
                 return;
             for (int i = 0; i < kEach; ++i) {
@@ -233,7 +233,7 @@ TEST(TwoNames, TwoProgramsWritingThroughEachNameChangeNothing)
     two.wait();
 
     for (const fs::path& name : {first, second}) {
-        const OpenOutcome opened = TestLog::Open(name, OpenMode::OpenExisting);
+        const OpenOutcome opened = TrialLog::Open(name, OpenMode::OpenExisting);
         ASSERT_TRUE(opened.log);
         EXPECT_TRUE(opened.log->readOnly());
         EXPECT_EQ(opened.notice, WithPath(kTwoNamesNotice, name));
@@ -284,7 +284,7 @@ TEST_P(DamagedLogs, AreNeverWrittenWhileDamaged)
         quickCheck = raw.text("PRAGMA quick_check");
     }
     const bool damaged = quickCheck != "ok";
-    OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
     if (!opened.log) {
         ASSERT_TRUE(opened.failure);
         EXPECT_TRUE(opened.failure->kind == Kind::Damaged || opened.failure->kind == Kind::NotALog)
@@ -292,7 +292,7 @@ TEST_P(DamagedLogs, AreNeverWrittenWhileDamaged)
         EXPECT_TRUE(Contents(path) == bytes) << "a refused file changed";
         return;
     }
-    TestLog& log = *opened.log;
+    TrialLog& log = *opened.log;
     if (damaged) {
         EXPECT_TRUE(log.readOnly()) << quickCheck;
         EXPECT_EQ(opened.notice, "The test log " + Utf8(path) + " is damaged or incomplete. It is opened read-only");
@@ -356,7 +356,7 @@ TEST_P(HostileSchemas, AreRefusedAsDamagedAndLeftAlone)
     }
     const auto before = Snapshot(w.folder());
     const auto start = std::chrono::steady_clock::now();
-    OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
     if (opened.log) {
         // What a user would do first: add a setup.
         const Outcome<RowId> added = opened.log->addSetup({.name = "Canoe", .gearRatio = 2});
@@ -403,12 +403,12 @@ TEST(NewerVersion, HugeGeneratedValueIsRefusedNotBuilt)
                               "'engine TEXT NOT NULL DEFAULT ''''', "
                               "'engine TEXT GENERATED ALWAYS AS (zeroblob(300000000)) VIRTUAL') "
                               "WHERE name = 'setup'; PRAGMA user_version = " +
-                              std::to_string(TestLog::SchemaVersion() + 1)),
+                              std::to_string(TrialLog::SchemaVersion() + 1)),
                   SQLITE_OK);
     }
     const std::string bytes = Contents(path);
     const auto start = std::chrono::steady_clock::now();
-    const OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    const OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_FALSE(opened.log);
     ASSERT_TRUE(opened.failure);
@@ -471,7 +471,7 @@ TEST(WithoutSharedMemory, NewLogWorksWholeInRollbackMode)
         EXPECT_FALSE(first->readOnly());
         const ExampleIds ids = AddExample(*first);
         for (int i = 0; i < 20; ++i) {
-            TestLog& writer = i % 2 ? *first : *second;
+            TrialLog& writer = i % 2 ? *first : *second;
             ASSERT_TRUE(writer.addRun({"2026-06-14", ids.setup, ids.a, 5000.0 + i, 80}));
         }
         EXPECT_EQ(second->runCount(ids.setup).value, 20);
@@ -491,7 +491,7 @@ TEST(WithoutSharedMemory, WalLogIsRefusedInWordsAndLeftAlone)
     MakeLog(path, 5);
     const auto before = Snapshot(w.folder());
     WithoutSharedMemory noShm;
-    const OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    const OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
     if (opened.log) {
         EXPECT_EQ(opened.log->runCount(1).value, 5);
         return;
@@ -502,4 +502,4 @@ TEST(WithoutSharedMemory, WalLogIsRefusedInWordsAndLeftAlone)
 }
 
 }  // namespace
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

@@ -13,9 +13,9 @@
 #include "case_name.h"
 #include "log_fixture.h"
 #include "velkaro/core/number_text.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 namespace {
 
 using namespace testing_support;
@@ -33,7 +33,7 @@ TEST(Schema, NewLogIsOursInWalWithTheCurrentVersion)
         EXPECT_FALSE(log->readOnly());
     }
     RawConnection raw(path);
-    EXPECT_EQ(raw.text("PRAGMA user_version"), std::to_string(TestLog::SchemaVersion()));
+    EXPECT_EQ(raw.text("PRAGMA user_version"), std::to_string(TrialLog::SchemaVersion()));
     EXPECT_EQ(raw.text("PRAGMA application_id"), "1447840591");
     EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
@@ -130,14 +130,14 @@ TEST_P(VersionTable, OpensWhatItCanAndLeavesTheRestAlone)
     }
     const std::string before = Contents(path);
 
-    OpenOutcome opened = TestLog::Open(path, OpenMode::OpenExisting);
+    OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
     ASSERT_EQ(static_cast<bool>(opened.log), c.opens) << (opened.failure ? opened.failure->message : "");
     if (!c.opens) {
         EXPECT_EQ(opened.failure->message, "The test log " + Utf8(path) + c.failure);
         EXPECT_EQ(Contents(path), before);
         return;
     }
-    TestLog& log = *opened.log;
+    TrialLog& log = *opened.log;
     EXPECT_EQ(log.readOnly(), c.readOnly);
     EXPECT_EQ(opened.notice.value_or(""), *c.notice ? "The test log " + Utf8(path) + c.notice : "");
     // What version 1 wrote reads back whole.
@@ -216,7 +216,7 @@ TEST_P(RunValues, AreTheCoresAndAreKept)
     const Outcome<RowId> added = log->addRun(input);
     ASSERT_TRUE(added) << added.failure->message;
 
-    const Outcome<TestRun> run = log->run(*added.value);
+    const Outcome<TrialRun> run = log->run(*added.value);
     ASSERT_TRUE(run);
     EXPECT_EQ(run.value->input, input);
     EXPECT_EQ(WriteNumber(run.value->derived.twoWaySpeed, ','), c.twoWaySpeed);
@@ -225,13 +225,13 @@ TEST_P(RunValues, AreTheCoresAndAreKept)
     EXPECT_EQ(run.value->warnings, c.warnings);
 
     const Propeller propeller = *log->propeller(input.propellerId).value;
-    const TestRunResult core = EvaluateTestRun({.pitch = propeller.pitch,
-                                                .gearRatio = 1.87,
-                                                .engineRpm = input.engineRpm,
-                                                .cupped = propeller.cupped,
-                                                .unit = input.unit,
-                                                .speedOneWay = input.speedOneWay,
-                                                .speedOtherWay = input.speedOtherWay});
+    const TrialRunResult core = EvaluateTrialRun({.pitch = propeller.pitch,
+                                                  .gearRatio = 1.87,
+                                                  .engineRpm = input.engineRpm,
+                                                  .cupped = propeller.cupped,
+                                                  .unit = input.unit,
+                                                  .speedOneWay = input.speedOneWay,
+                                                  .speedOtherWay = input.speedOtherWay});
     EXPECT_EQ(run.value->derived.theoreticalKmh, core.theoreticalKmh);
     EXPECT_EQ(run.value->derived.slipPercent, core.slipPercent);
 }
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
     const char* name;
-    std::function<Status(TestLog&, const ExampleIds&)> action;
+    std::function<Status(TrialLog&, const ExampleIds&)> action;
     const char* message;
 };
 
@@ -290,7 +290,7 @@ TEST_P(Refusals, SayWhyAndChangeNothing)
     EXPECT_EQ(log->propellers().value, propellers);
 }
 
-Status AddRun(TestLog& log, const ExampleIds& ids, std::function<void(RunInput&)> change)
+Status AddRun(TrialLog& log, const ExampleIds& ids, std::function<void(RunInput&)> change)
 {
     RunInput run{.dateTime = "2026-06-14T11:00",
                  .setupId = ids.setup,
@@ -305,81 +305,82 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Refusals,
     testing::Values(
         RefusalCase{"Setup_without_name",
-                    [](TestLog& log, const ExampleIds&) { return log.addSetup({.gearRatio = 2}).failure; },
+                    [](TrialLog& log, const ExampleIds&) { return log.addSetup({.gearRatio = 2}).failure; },
                     "The setup needs a name"},
         RefusalCase{
             "Setup_name_taken",
-            [](TestLog& log, const ExampleIds&) { return log.addSetup({.name = "Ski boat", .gearRatio = 2}).failure; },
+            [](TrialLog& log, const ExampleIds&) { return log.addSetup({.name = "Ski boat", .gearRatio = 2}).failure; },
             "A setup named \"Ski boat\" already exists"},
         RefusalCase{"Rename_onto_another_setup",
-                    [](TestLog& log, const ExampleIds&) {
+                    [](TrialLog& log, const ExampleIds&) {
                         const RowId other = *log.addSetup({.name = "Other", .gearRatio = 2}).value;
                         const Status status = log.updateSetup({.id = other, .name = "Ski boat", .gearRatio = 2});
                         log.deleteSetup(other);
                         return status;
                     },
                     "A setup named \"Ski boat\" already exists"},
-        RefusalCase{"Gear_ratio_zero",
-                    [](TestLog& log, const ExampleIds&) { return log.addSetup({.name = "X", .gearRatio = 0}).failure; },
-                    "The gear ratio must be a number above 0"},
+        RefusalCase{
+            "Gear_ratio_zero",
+            [](TrialLog& log, const ExampleIds&) { return log.addSetup({.name = "X", .gearRatio = 0}).failure; },
+            "The gear ratio must be a number above 0"},
         RefusalCase{
             "Gear_ratio_infinite",
-            [](TestLog& log, const ExampleIds&) {
+            [](TrialLog& log, const ExampleIds&) {
                 return log.addSetup({.name = "X", .gearRatio = std::numeric_limits<double>::infinity()}).failure;
             },
             "The gear ratio must be a number above 0"},
         RefusalCase{"Wot_range_reversed",
-                    [](TestLog& log, const ExampleIds&) {
+                    [](TrialLog& log, const ExampleIds&) {
                         return log.addSetup({.name = "X", .gearRatio = 2, .wotFrom = 6000, .wotTo = 5000}).failure;
                     },
                     "The WOT range must run from the lower to the higher RPM"},
         RefusalCase{"Propeller_without_pitch",
-                    [](TestLog& log, const ExampleIds&) { return log.addPropeller({.label = "D"}).failure; },
+                    [](TrialLog& log, const ExampleIds&) { return log.addPropeller({.label = "D"}).failure; },
                     "The pitch must be a number above 0"},
         RefusalCase{
             "Propeller_label_taken",
-            [](TestLog& log, const ExampleIds&) { return log.addPropeller({.label = "A", .pitch = 17}).failure; },
+            [](TrialLog& log, const ExampleIds&) { return log.addPropeller({.label = "A", .pitch = 17}).failure; },
             "A propeller labelled \"A\" already exists"},
         RefusalCase{"Negative_blades",
-                    [](TestLog& log, const ExampleIds&) {
+                    [](TrialLog& log, const ExampleIds&) {
                         return log.addPropeller({.label = "D", .pitch = 17, .blades = -1}).failure;
                     },
                     "The number of blades must not be below 0"},
         RefusalCase{"Run_date_not_iso",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.dateTime = "14.06.2026 10:32"; });
                     },
                     "The date and time \"14.06.2026 10:32\" is not of the form 2026-06-14T10:32"},
         RefusalCase{"Run_date_no_such_day",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.dateTime = "2026-02-29"; });
                     },
                     "The date and time \"2026-02-29\" is not of the form 2026-06-14T10:32"},
         RefusalCase{
             "Run_rpm_zero",
-            [](TestLog& log, const ExampleIds& ids) { return AddRun(log, ids, [](RunInput& r) { r.engineRpm = 0; }); },
+            [](TrialLog& log, const ExampleIds& ids) { return AddRun(log, ids, [](RunInput& r) { r.engineRpm = 0; }); },
             "The RPM must be a number above 0"},
         RefusalCase{"Run_speed_not_a_number",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.speedOneWay = std::nan(""); });
                     },
                     "The speed one way must be a number above 0"},
         RefusalCase{"Run_other_way_negative",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.speedOtherWay = -80; });
                     },
                     "The speed the other way must be a number above 0"},
         RefusalCase{
             "Run_of_no_setup",
-            [](TestLog& log, const ExampleIds& ids) { return AddRun(log, ids, [](RunInput& r) { r.setupId = 999; }); },
+            [](TrialLog& log, const ExampleIds& ids) { return AddRun(log, ids, [](RunInput& r) { r.setupId = 999; }); },
             "The setup of the run does not exist"},
         RefusalCase{"Run_of_no_propeller",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.propellerId = 999; });
                     },
                     "The propeller of the run does not exist"},
         RefusalCase{"Run_that_overflows",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) {
                             r.speedOneWay = 1.7e308;
                             r.unit = SpeedUnit::Mph;
@@ -387,22 +388,22 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "The speed one way is too large to be worked out"},
         RefusalCase{"Speed_of_1e300_named",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.speedOneWay = 1e300; });
                     },
                     "The speed one way is too large to be worked out"},
         RefusalCase{"Other_speed_of_1e300_named",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.speedOtherWay = 1e300; });
                     },
                     "The speed the other way is too large to be worked out"},
         RefusalCase{"Control_bytes_in_a_date_shown_as_question_marks",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.dateTime = std::string("2026\0\n06-14", 11); });
                     },
                     "The date and time \"2026??06-14\" is not of the form 2026-06-14T10:32"},
         RefusalCase{"Several_runs_all_or_none",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         RunInput good{.dateTime = "2026-06-14T12:00",
                                       .setupId = ids.setup,
                                       .propellerId = ids.b,
@@ -414,13 +415,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "The RPM must be a number above 0"},
         RefusalCase{"Delete_setup_with_runs",
-                    [](TestLog& log, const ExampleIds& ids) { return log.deleteSetup(ids.setup); },
+                    [](TrialLog& log, const ExampleIds& ids) { return log.deleteSetup(ids.setup); },
                     "The setup \"Ski boat\" still has 1 run"},
         RefusalCase{"Delete_propeller_with_runs",
-                    [](TestLog& log, const ExampleIds& ids) { return log.deletePropeller(ids.a); },
+                    [](TrialLog& log, const ExampleIds& ids) { return log.deletePropeller(ids.a); },
                     "The propeller \"A\" still has 1 run"},
         RefusalCase{"Update_run_gone",
-                    [](TestLog& log, const ExampleIds& ids) {
+                    [](TrialLog& log, const ExampleIds& ids) {
                         return log.updateRun(999,
                                              {.dateTime = "2026-06-14",
                                               .setupId = ids.setup,
@@ -480,7 +481,7 @@ TEST(Rederiving, GearRatioAndPitchChangesReachTheRuns)
 
 struct Season {
     Workspace w;
-    std::unique_ptr<TestLog> log;
+    std::unique_ptr<TrialLog> log;
     ExampleIds ids;
 
     Season()
@@ -520,7 +521,7 @@ struct Season {
 TEST(Pages, TogetherAreAllRunsInOrder)
 {
     Season season;
-    TestLog& log = *season.log;
+    TrialLog& log = *season.log;
     EXPECT_EQ(log.runCount(season.ids.setup).value, 12);
     for (const bool descending : {false, true}) {
         std::vector<std::string> times;
@@ -528,7 +529,7 @@ TEST(Pages, TogetherAreAllRunsInOrder)
             const auto page = log.runs(season.ids.setup, offset, 5, RunOrder::DateTime, descending);
             ASSERT_TRUE(page);
             EXPECT_EQ(page.value->size(), offset < 10 ? 5u : 2u);
-            for (const TestRun& run : *page.value)
+            for (const TrialRun& run : *page.value)
                 times.push_back(run.input.dateTime);
         }
         ASSERT_EQ(times.size(), 12u);
@@ -608,7 +609,7 @@ TEST(Comparison, SumsUpEachPropeller)
 TEST(Comparison, StaysTheSumOfTheRunsThroughEveryChange)
 {
     Season season;
-    TestLog& log = *season.log;
+    TrialLog& log = *season.log;
     const ExampleIds ids = season.ids;
     const fs::path path = log.path();
     struct Step {
@@ -728,4 +729,4 @@ TEST(Chart, OnePointPerRunByPropellerThenRpm)
 }
 
 }  // namespace
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

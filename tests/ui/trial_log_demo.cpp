@@ -21,19 +21,19 @@
 #include "error_report.h"
 #include "main_window.h"
 #include "trial_log/trial_log_window.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 #include "window_set.h"
 
 namespace {
 
 bool MakeDemoLog(const QString& path)
 {
-    using namespace velkaro::testlog;
+    using namespace velkaro::triallog;
     QFile::remove(path);
-    OpenOutcome opened = TestLog::Open(path.toStdString(), OpenMode::OpenOrCreate);
+    OpenOutcome opened = TrialLog::Open(path.toStdString(), OpenMode::OpenOrCreate);
     if (!opened.log)
         return false;
-    TestLog& log = *opened.log;
+    TrialLog& log = *opened.log;
     const auto setup = log.addSetup({.name = "Ski boat",
                                      .engine = "Mercury 4-stroke 150, 2014",
                                      .gearRatio = 1.92,

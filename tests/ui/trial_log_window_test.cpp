@@ -21,8 +21,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -49,7 +49,7 @@
 #include "trial_log/record_dialog.h"
 #include "trial_log/run_chart.h"
 #include "trial_log/trial_log_window.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 #include "window_set.h"
 #include "window_test.h"
 
@@ -533,18 +533,18 @@ private slots:
     // rest out silently.
     void chartSaysWhenNotEveryRunIsDrawn()
     {
-        namespace testlog = velkaro::testlog;
+        namespace triallog = velkaro::triallog;
         const QString path = TTrialLogForm::DefaultLogPath();
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         {
-            testlog::OpenOutcome opened =
-                testlog::TestLog::Open(path.toStdU16String(), testlog::OpenMode::OpenOrCreate);
+            triallog::OpenOutcome opened =
+                triallog::TrialLog::Open(path.toStdU16String(), triallog::OpenMode::OpenOrCreate);
             QVERIFY(opened.log);
-            testlog::TestLog& log = *opened.log;
+            triallog::TrialLog& log = *opened.log;
             const auto setup = log.addSetup({.name = "Ski boat", .gearRatio = 1.87});
             const auto propeller = log.addPropeller({.label = "A", .pitch = 21});
             QVERIFY(setup && propeller);
-            std::vector<testlog::RunInput> runs;
+            std::vector<triallog::RunInput> runs;
             for (int i = 0; i < 10001; ++i)
                 runs.push_back({.dateTime = "2026-06-14T10:32",
                                 .setupId = *setup.value,
@@ -762,8 +762,8 @@ private slots:
                         : QStringLiteral("%1 runs were added to the log.").arg(kLines));
         velkaro::ui::DestroyWindowSet();
         auto log =
-            velkaro::testlog::TestLog::Open(std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
-                                            velkaro::testlog::OpenMode::OpenExisting)
+            velkaro::triallog::TrialLog::Open(std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
+                                              velkaro::triallog::OpenMode::OpenExisting)
                 .log;
         QVERIFY(log);
         QCOMPARE(*log->runCount(1).value, cancel ? 0 : kLines);

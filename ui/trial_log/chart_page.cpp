@@ -50,7 +50,7 @@ void ChartPage::refresh()
     m_stale = false;
     SetupChart chart;
     Chart->setSpeedUnit(m_context.unitName());
-    if (const testlog::TestLog* log = m_context.log(); log && m_context.setup())
+    if (const triallog::TrialLog* log = m_context.log(); log && m_context.setup())
         chart = ChartOfSetup(*log, m_context.setup(), m_context.unit(), [this](const auto& failure) {
             return m_context.failed(failure);
         });

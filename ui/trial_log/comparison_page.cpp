@@ -14,7 +14,7 @@
 #include "trial_log/shown_rows.h"
 #include "trial_log/trial_log_context.h"
 #include "trial_log/trial_log_controls.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
@@ -59,9 +59,9 @@ ComparisonPage::ComparisonPage(const TrialLogContext& context, QTabWidget* pages
     });
 }
 
-testlog::ComparisonColumn ComparisonPage::sortColumn() const
+triallog::ComparisonColumn ComparisonPage::sortColumn() const
 {
-    return static_cast<testlog::ComparisonColumn>(std::clamp(SortBox->currentIndex(), 0, kComparisonSortColumns - 1));
+    return static_cast<triallog::ComparisonColumn>(std::clamp(SortBox->currentIndex(), 0, kComparisonSortColumns - 1));
 }
 
 bool ComparisonPage::descending() const { return DescendingBox->isChecked(); }
@@ -76,7 +76,7 @@ void ComparisonPage::refresh()
     for (int i = 0; i < kComparisonSortColumns; ++i)
         SortBox->setItemText(i, headings[i]);
     std::vector<ShownRow> rows;
-    if (const testlog::TestLog* log = m_context.log(); log && m_context.setup())
+    if (const triallog::TrialLog* log = m_context.log(); log && m_context.setup())
         rows = ComparisonRows(*log,
                               m_context.setup(),
                               m_context.unit(),

@@ -13,9 +13,9 @@ class QComboBox;
 class QTabWidget;
 class QTableView;
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 enum class ComparisonColumn;
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog
 
 namespace velkaro::ui {
 
@@ -34,7 +34,7 @@ public:
     void refresh();
 
     // The order the user chose, which the report keeps.
-    testlog::ComparisonColumn sortColumn() const;
+    triallog::ComparisonColumn sortColumn() const;
     bool descending() const;
 
 private:

@@ -26,17 +26,14 @@ ImportStepWatcher& StepWatcher()
 
 }  // namespace
 
-void SetImportStepWatcher(ImportStepWatcher watcher)
-{
-    StepWatcher() = std::move(watcher);
-}
+void SetImportStepWatcher(ImportStepWatcher watcher) { StepWatcher() = std::move(watcher); }
 
-testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const testlog::TestLog& log,
-                                          std::string_view text, char decimalSeparator)
+triallog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const triallog::TrialLog& log,
+                                           std::string_view text, char decimalSeparator)
 {
-    testlog::OpenOutcome own = log.anotherConnection();
+    triallog::OpenOutcome own = log.anotherConnection();
     if (!own.log) {
-        testlog::ImportOutcome failed;
+        triallog::ImportOutcome failed;
         failed.failure = own.failure;
         return failed;
     }
@@ -51,7 +48,7 @@ testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label,
     std::atomic<bool> cancelled{false};
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&cancelled] { cancelled = true; });
 
-    const testlog::ImportProgress progress = [&](std::int64_t done, std::int64_t total) {
+    const triallog::ImportProgress progress = [&](std::int64_t done, std::int64_t total) {
         const int value = total > 0 ? static_cast<int>(done * kImportProgressSteps / total) : kImportProgressSteps;
         // The dialog lives on the window's thread: it is told, not touched.
         QMetaObject::invokeMethod(
@@ -65,7 +62,7 @@ testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label,
             watcher(done);
         return !cancelled.load();
     };
-    testlog::ImportOutcome outcome;
+    triallog::ImportOutcome outcome;
     std::unique_ptr<QThread> thread(
         QThread::create([&] { outcome = own.log->importCsv(text, decimalSeparator, progress); }));
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 class QWidget;
 
@@ -21,8 +21,8 @@ namespace velkaro::ui {
 // import's own thread only, and returns when it has ended. `label` says what
 // is imported, e.g. "Importing /home/anna/runs.csv…". `log` sees the new runs
 // as soon as this returns.
-testlog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const testlog::TestLog& log,
-                                          std::string_view text, char decimalSeparator);
+triallog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const triallog::TrialLog& log,
+                                           std::string_view text, char decimalSeparator);
 
 // Called on the import's thread after each step is reported, before the
 // import looks whether it was cancelled. Tests hold the import there until

@@ -10,24 +10,24 @@
 #include "trial_log/shown_rows.h"
 #include "trial_log/trial_log_context.h"
 #include "trial_log/trial_log_controls.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
 namespace {
 
 // The runs made with a propeller, in every setup: a log has a few setups.
-testlog::Outcome<std::int64_t> RunsWithPropeller(const testlog::TestLog& log, std::int64_t propellerId)
+triallog::Outcome<std::int64_t> RunsWithPropeller(const triallog::TrialLog& log, std::int64_t propellerId)
 {
     std::int64_t runs = 0;
     const auto setups = log.setups();
     if (!setups.value)
         return {std::nullopt, setups.failure};
-    for (const testlog::BoatSetup& setup : *setups.value) {
+    for (const triallog::BoatSetup& setup : *setups.value) {
         const auto table = log.compare(setup.id, SpeedUnit::Kmh);
         if (!table.value)
             return {std::nullopt, table.failure};
-        for (const testlog::PropellerComparison& row : *table.value)
+        for (const triallog::PropellerComparison& row : *table.value)
             if (row.propellerId == propellerId)
                 runs += row.runs;
     }
@@ -71,10 +71,10 @@ PropellersPage::PropellersPage(const TrialLogContext& context, QWidget* parent) 
 void PropellersPage::refresh()
 {
     std::vector<ShownRow> rows;
-    if (testlog::TestLog* log = m_context.log()) {
+    if (triallog::TrialLog* log = m_context.log()) {
         auto listed = log->propellers();
         if (!m_context.failed(listed.failure))
-            for (const testlog::Propeller& p : *listed.value)
+            for (const triallog::Propeller& p : *listed.value)
                 rows.push_back(PropellerRow(p, m_context.separator()));
     }
     ShowRows(m_propellers, std::move(rows));
@@ -91,16 +91,18 @@ void PropellersPage::updateButtons()
 
 std::int64_t PropellersPage::selectedPropeller() const { return SelectedId(PropellersTable, m_propellers); }
 
-std::optional<testlog::Propeller> PropellersPage::askForPropeller(const QString& title, const testlog::Propeller& start)
+std::optional<triallog::Propeller> PropellersPage::askForPropeller(const QString& title,
+                                                                   const triallog::Propeller& start)
 {
-    return AskForPropeller(window(), title, start, m_context.separator(), [this, &start](const testlog::Propeller& p) {
+    return AskForPropeller(window(), title, start, m_context.separator(), [this, &start](const triallog::Propeller& p) {
         return savePropeller(start, p);
     });
 }
 
-std::optional<QString> PropellersPage::savePropeller(const testlog::Propeller& start, const testlog::Propeller& result)
+std::optional<QString> PropellersPage::savePropeller(const triallog::Propeller& start,
+                                                     const triallog::Propeller& result)
 {
-    testlog::TestLog& log = *m_context.log();
+    triallog::TrialLog& log = *m_context.log();
     if (result.id && (result.pitch != start.pitch || result.cupped != start.cupped))
         if (auto stop = AskBeforeRework(
                 RunsWithPropeller(log, result.id),
@@ -108,7 +110,7 @@ std::optional<QString> PropellersPage::savePropeller(const testlog::Propeller& s
                 QStringLiteral("The theoretical speed and the slip of %1 made with this propeller will be worked out "
                                "again with the new pitch and cup; their readings stay as they are. Change it?")))
             return stop;
-    const testlog::Status status = result.id ? log.updatePropeller(result) : log.addPropeller(result).failure;
+    const triallog::Status status = result.id ? log.updatePropeller(result) : log.addPropeller(result).failure;
     if (status)
         return RefusedBecause(*status);
     return std::nullopt;
@@ -123,7 +125,7 @@ void PropellersPage::addPropeller()
 void PropellersPage::editPropeller()
 {
     const std::int64_t id = selectedPropeller();
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !id || log->readOnly())
         return;
     auto propeller = log->propeller(id);
@@ -136,7 +138,7 @@ void PropellersPage::editPropeller()
 void PropellersPage::deletePropeller()
 {
     const std::int64_t id = selectedPropeller();
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !id)
         return;
     const QString label = m_propellers->row(PropellersTable->currentIndex().row())->cells[0];

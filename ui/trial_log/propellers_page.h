@@ -12,9 +12,9 @@
 class QPushButton;
 class QTableView;
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 struct Propeller;
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog
 
 namespace velkaro::ui {
 
@@ -40,11 +40,11 @@ signals:
     void propellersChanged();
 
 private:
-    std::optional<testlog::Propeller> askForPropeller(const QString& title, const testlog::Propeller& start);
+    std::optional<triallog::Propeller> askForPropeller(const QString& title, const triallog::Propeller& start);
     // Writes a propeller from its form, asking first when earlier runs
     // would be worked out again; a text keeps the form open (empty: the
     // user said no).
-    std::optional<QString> savePropeller(const testlog::Propeller& start, const testlog::Propeller& result);
+    std::optional<QString> savePropeller(const triallog::Propeller& start, const triallog::Propeller& result);
     std::int64_t selectedPropeller() const;
 
     const TrialLogContext& m_context;

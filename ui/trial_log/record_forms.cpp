@@ -10,7 +10,7 @@
 #include "trial_log/shown_rows.h"
 #include "velkaro/core/number_text.h"
 #include "velkaro/core/run_date.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
@@ -75,9 +75,9 @@ EngineChoices ReadEngineChoices()
     return engines;
 }
 
-std::optional<testlog::BoatSetup> AskForSetup(QWidget* parent, const QString& title, const testlog::BoatSetup& start,
-                                              const EngineChoices& engines, char separator,
-                                              const SaveRecord<testlog::BoatSetup>& save)
+std::optional<triallog::BoatSetup> AskForSetup(QWidget* parent, const QString& title, const triallog::BoatSetup& start,
+                                               const EngineChoices& engines, char separator,
+                                               const SaveRecord<triallog::BoatSetup>& save)
 {
     const auto number = [separator](double value) { return LogNumber(value, separator); };
     const auto read = [separator](const QString& text) { return ReadNumber(text.toStdString(), separator); };
@@ -104,7 +104,7 @@ std::optional<testlog::BoatSetup> AskForSetup(QWidget* parent, const QString& ti
             if (const auto ratio = ReadNumber(engines.gearRatios[static_cast<std::size_t>(suggestion)], ','))
                 form.setValue(2, number(*ratio));
     });
-    testlog::BoatSetup result = start;
+    triallog::BoatSetup result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
         if (Empty(v[2]))
             return QStringLiteral("Type the gear ratio.");
@@ -130,9 +130,9 @@ std::optional<testlog::BoatSetup> AskForSetup(QWidget* parent, const QString& ti
     return result;
 }
 
-std::optional<testlog::Propeller> AskForPropeller(QWidget* parent, const QString& title,
-                                                  const testlog::Propeller& start, char separator,
-                                                  const SaveRecord<testlog::Propeller>& save)
+std::optional<triallog::Propeller> AskForPropeller(QWidget* parent, const QString& title,
+                                                   const triallog::Propeller& start, char separator,
+                                                   const SaveRecord<triallog::Propeller>& save)
 {
     const auto number = [separator](double value) { return LogNumber(value, separator); };
     const auto read = [separator](const QString& text) { return ReadNumber(text.toStdString(), separator); };
@@ -155,7 +155,7 @@ std::optional<testlog::Propeller> AskForPropeller(QWidget* parent, const QString
          {"Cupped", "&Cupped", RecordDialog::Kind::Check, {}, start.cupped ? QStringLiteral("1") : QString()},
          {"PropellerNotes", "No&tes", RecordDialog::Kind::Notes, {}, LogText(start.notes)}},
         parent);
-    testlog::Propeller result = start;
+    triallog::Propeller result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
         std::optional<double> diameter = 0.0;
         if (!v[3].trimmed().isEmpty() && !(diameter = read(v[3])))
@@ -184,19 +184,19 @@ std::optional<testlog::Propeller> AskForPropeller(QWidget* parent, const QString
     return result;
 }
 
-std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title, const testlog::RunInput& start,
-                                           const std::vector<testlog::BoatSetup>& setups,
-                                           const std::vector<testlog::Propeller>& propellers, char separator,
-                                           const SaveRecord<testlog::RunInput>& save)
+std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& title, const triallog::RunInput& start,
+                                            const std::vector<triallog::BoatSetup>& setups,
+                                            const std::vector<triallog::Propeller>& propellers, char separator,
+                                            const SaveRecord<triallog::RunInput>& save)
 {
     const auto number = [separator](double value) { return LogNumber(value, separator); };
     const auto read = [separator](const QString& text) { return ReadNumber(text.toStdString(), separator); };
     QStringList setupNames;
-    for (const testlog::BoatSetup& setup : setups)
+    for (const triallog::BoatSetup& setup : setups)
         setupNames << LogText(setup.name);
     const int setupIndex = IndexOfId(setups, start.setupId);
     QStringList propellerLabels;
-    for (const testlog::Propeller& p : propellers)
+    for (const triallog::Propeller& p : propellers)
         propellerLabels << QStringLiteral("%1 (%2 in pitch%3)")
                                .arg(LogText(p.label),
                                     number(p.pitch),
@@ -221,7 +221,7 @@ std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title
          {"RunUnit", "&Unit", RecordDialog::Kind::Choice, UnitNames(), QString::number(static_cast<int>(start.unit))},
          {"RunNote", "&Note (load, trim, conditions)", RecordDialog::Kind::Notes, {}, LogText(start.note)}},
         parent);
-    testlog::RunInput result = start;
+    triallog::RunInput result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
         // The date first, as the form lists it; the log keeps the ISO form.
         const RunDateReading date = ReadRunDate(LogStd(v[0]), RegionalDate());
@@ -255,7 +255,7 @@ std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title
     return result;
 }
 
-std::optional<QString> AskBeforeRework(const testlog::Outcome<std::int64_t>& counted, const QString& title,
+std::optional<QString> AskBeforeRework(const triallog::Outcome<std::int64_t>& counted, const QString& title,
                                        const QString& question)
 {
     if (!counted.value)
@@ -265,6 +265,6 @@ std::optional<QString> AskBeforeRework(const testlog::Outcome<std::int64_t>& cou
     return QString();
 }
 
-QString RefusedBecause(const testlog::LogFailure& failure) { return LogText(failure.message) + QLatin1Char('.'); }
+QString RefusedBecause(const triallog::LogFailure& failure) { return LogText(failure.message) + QLatin1Char('.'); }
 
 }  // namespace velkaro::ui

@@ -20,14 +20,14 @@
 
 class QWidget;
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 struct BoatSetup;
 struct Propeller;
 struct RunInput;
 struct LogFailure;
 template <class T>
 struct Outcome;
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog
 
 namespace velkaro::ui {
 
@@ -45,27 +45,27 @@ template <class Record>
 using SaveRecord = std::function<std::optional<QString>(const Record&)>;
 
 // Each returns what was stored, or nullopt when the form was cancelled.
-std::optional<testlog::BoatSetup> AskForSetup(QWidget* parent, const QString& title, const testlog::BoatSetup& start,
-                                              const EngineChoices& engines, char separator,
-                                              const SaveRecord<testlog::BoatSetup>& save);
-std::optional<testlog::Propeller> AskForPropeller(QWidget* parent, const QString& title,
-                                                  const testlog::Propeller& start, char separator,
-                                                  const SaveRecord<testlog::Propeller>& save);
+std::optional<triallog::BoatSetup> AskForSetup(QWidget* parent, const QString& title, const triallog::BoatSetup& start,
+                                               const EngineChoices& engines, char separator,
+                                               const SaveRecord<triallog::BoatSetup>& save);
+std::optional<triallog::Propeller> AskForPropeller(QWidget* parent, const QString& title,
+                                                   const triallog::Propeller& start, char separator,
+                                                   const SaveRecord<triallog::Propeller>& save);
 // The run's setup and propeller are chosen from `setups` and `propellers`
 // (not empty).
-std::optional<testlog::RunInput> AskForRun(QWidget* parent, const QString& title, const testlog::RunInput& start,
-                                           const std::vector<testlog::BoatSetup>& setups,
-                                           const std::vector<testlog::Propeller>& propellers, char separator,
-                                           const SaveRecord<testlog::RunInput>& save);
+std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& title, const triallog::RunInput& start,
+                                            const std::vector<triallog::BoatSetup>& setups,
+                                            const std::vector<triallog::Propeller>& propellers, char separator,
+                                            const SaveRecord<triallog::RunInput>& save);
 
 // Before the derived values of earlier runs change: nullopt to go on, an
 // empty text when the user said no, or the log's message when the runs
 // could not be counted. `question` has a last %-argument for the runs
 // ("the run", "the 12 runs").
-std::optional<QString> AskBeforeRework(const testlog::Outcome<std::int64_t>& counted, const QString& title,
+std::optional<QString> AskBeforeRework(const triallog::Outcome<std::int64_t>& counted, const QString& title,
                                        const QString& question);
 
 // The log's message as a form shows it.
-QString RefusedBecause(const testlog::LogFailure& failure);
+QString RefusedBecause(const triallog::LogFailure& failure);
 
 }  // namespace velkaro::ui

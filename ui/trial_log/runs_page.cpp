@@ -15,7 +15,7 @@
 #include "trial_log/trial_log_context.h"
 #include "trial_log/trial_log_controls.h"
 #include "velkaro/core/number_text.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
@@ -80,7 +80,7 @@ void RunsPage::setCalculatorReader(std::function<RunForCalculator()> reader) { m
 void RunsPage::refresh()
 {
     const std::int64_t setup = m_context.setup();
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !setup) {
         m_runs->reset(0, {});
         return;
@@ -88,18 +88,18 @@ void RunsPage::refresh()
     // Labels of the propellers, looked up once per refresh.
     std::map<std::int64_t, QString> labels;
     if (auto listed = log->propellers(); listed.value)
-        for (const testlog::Propeller& p : *listed.value)
+        for (const triallog::Propeller& p : *listed.value)
             labels[p.id] = LogText(p.label);
     m_runs->reset(PagedRowsModel::kUnknown, [this, setup, labels](std::int64_t offset, int limit) {
         std::vector<ShownRow> rows;
         // The log open when the rows are fetched, which may be another one.
-        const testlog::TestLog* open = m_context.log();
-        auto page = open ? open->runs(setup, offset, limit) : testlog::Outcome<std::vector<testlog::TestRun>>{};
+        const triallog::TrialLog* open = m_context.log();
+        auto page = open ? open->runs(setup, offset, limit) : triallog::Outcome<std::vector<triallog::TrialRun>>{};
         if (!page.value) {
             m_context.failed(page.failure);
             return rows;
         }
-        for (const testlog::TestRun& run : *page.value) {
+        for (const triallog::TrialRun& run : *page.value) {
             const auto label = labels.find(run.input.propellerId);
             rows.push_back(RunRow(run, label != labels.end() ? label->second : QString(), m_context.separator()));
         }
@@ -133,13 +133,13 @@ void RunsPage::updateButtons()
 
 std::int64_t RunsPage::selectedRun() const { return SelectedId(RunsTable, m_runs); }
 
-std::optional<testlog::RunInput>
-RunsPage::askForRun(const QString& title, const testlog::RunInput& start,
-                    const std::function<testlog::Status(const testlog::RunInput&)>& commit)
+std::optional<triallog::RunInput>
+RunsPage::askForRun(const QString& title, const triallog::RunInput& start,
+                    const std::function<triallog::Status(const triallog::RunInput&)>& commit)
 {
-    testlog::TestLog& log = *m_context.log();
-    std::vector<testlog::BoatSetup> setups;
-    std::vector<testlog::Propeller> propellers;
+    triallog::TrialLog& log = *m_context.log();
+    std::vector<triallog::BoatSetup> setups;
+    std::vector<triallog::Propeller> propellers;
     if (auto listed = log.setups(); !m_context.failed(listed.failure))
         setups = std::move(*listed.value);
     if (auto listed = log.propellers(); !m_context.failed(listed.failure))
@@ -155,8 +155,8 @@ RunsPage::askForRun(const QString& title, const testlog::RunInput& start,
                      setups,
                      propellers,
                      m_context.separator(),
-                     [&commit](const testlog::RunInput& run) -> std::optional<QString> {
-                         if (const testlog::Status status = commit(run))
+                     [&commit](const triallog::RunInput& run) -> std::optional<QString> {
+                         if (const triallog::Status status = commit(run))
                              return RefusedBecause(*status);
                          return std::nullopt;
                      });
@@ -164,10 +164,10 @@ RunsPage::askForRun(const QString& title, const testlog::RunInput& start,
 
 void RunsPage::addRun()
 {
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !m_context.setup())
         return;
-    testlog::RunInput start;
+    triallog::RunInput start;
     start.setupId = m_context.setup();
     start.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toStdString();
     // The propeller of the run chosen, as the next run is mostly with it.
@@ -175,14 +175,14 @@ void RunsPage::addRun()
         if (auto run = log->run(id); run.value)
             start.propellerId = run.value->input.propellerId;
     if (const auto run = askForRun(
-            QStringLiteral("Add run"), start, [log](const testlog::RunInput& r) { return log->addRun(r).failure; }))
+            QStringLiteral("Add run"), start, [log](const triallog::RunInput& r) { return log->addRun(r).failure; }))
         emit runsChanged(run->setupId);
 }
 
 void RunsPage::editRun()
 {
     const std::int64_t id = selectedRun();
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !id || log->readOnly())
         return;
     auto run = log->run(id);
@@ -190,14 +190,14 @@ void RunsPage::editRun()
         return;
     if (const auto changed = askForRun(QStringLiteral("Edit run"),
                                        run.value->input,
-                                       [log, id](const testlog::RunInput& r) { return log->updateRun(id, r); }))
+                                       [log, id](const triallog::RunInput& r) { return log->updateRun(id, r); }))
         emit runsChanged(changed->setupId);
 }
 
 void RunsPage::deleteRun()
 {
     const std::int64_t id = selectedRun();
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !id)
         return;
     const ShownRow* row = m_runs->row(RunsTable->currentIndex().row());
@@ -211,7 +211,7 @@ void RunsPage::deleteRun()
 void RunsPage::useInCalculator()
 {
     const std::int64_t id = selectedRun();
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !id || !m_writeCalculator)
         return;
     auto run = log->run(id);
@@ -232,12 +232,12 @@ void RunsPage::useInCalculator()
 
 void RunsPage::runFromCalculator()
 {
-    testlog::TestLog* log = m_context.log();
+    triallog::TrialLog* log = m_context.log();
     if (!log || !m_context.setup() || !m_readCalculator)
         return;
     const RunForCalculator fields = m_readCalculator();
     const char separator = m_context.separator();
-    testlog::RunInput start;
+    triallog::RunInput start;
     start.setupId = m_context.setup();
     start.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toStdString();
     start.engineRpm = ReadNumber(fields.engineRpm, separator).value_or(0);
@@ -246,13 +246,13 @@ void RunsPage::runFromCalculator()
     // The propeller of the calculator's pitch and cup, if the log has one.
     if (const auto pitch = ReadNumber(fields.pitch, separator))
         if (auto propellers = log->propellers(); propellers.value)
-            for (const testlog::Propeller& p : *propellers.value)
+            for (const triallog::Propeller& p : *propellers.value)
                 if (p.pitch == *pitch && p.cupped == fields.cupped) {
                     start.propellerId = p.id;
                     break;
                 }
     if (const auto run = askForRun(
-            QStringLiteral("Add run"), start, [log](const testlog::RunInput& r) { return log->addRun(r).failure; }))
+            QStringLiteral("Add run"), start, [log](const triallog::RunInput& r) { return log->addRun(r).failure; }))
         emit runsChanged(run->setupId);
 }
 

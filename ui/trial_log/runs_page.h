@@ -16,10 +16,10 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 struct LogFailure;
 struct RunInput;
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog
 
 namespace velkaro::ui {
 
@@ -64,9 +64,9 @@ signals:
 private:
     // Asks for a run; `commit` stores it, and what the log refuses is shown
     // with the form still open.
-    std::optional<testlog::RunInput>
-    askForRun(const QString& title, const testlog::RunInput& start,
-              const std::function<std::optional<testlog::LogFailure>(const testlog::RunInput&)>& commit);
+    std::optional<triallog::RunInput>
+    askForRun(const QString& title, const triallog::RunInput& start,
+              const std::function<std::optional<triallog::LogFailure>(const triallog::RunInput&)>& commit);
     std::int64_t selectedRun() const;
     void showWarnings();
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "velkaro/core/number_text.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
@@ -46,7 +46,7 @@ QString LogNumber(double value, char separator) { return LogText(WriteNumber(val
 
 QString LogFixed(double value, char separator) { return LogText(WriteTwoDecimals(value, separator)); }
 
-QString SetupInWords(const testlog::BoatSetup& setup, char separator)
+QString SetupInWords(const triallog::BoatSetup& setup, char separator)
 {
     QString text = QStringLiteral("Engine: %1. Gear ratio: %2.")
                        .arg(setup.engine.empty() ? QStringLiteral("not given") : LogText(setup.engine),
@@ -60,7 +60,7 @@ QString SetupInWords(const testlog::BoatSetup& setup, char separator)
     return text;
 }
 
-ShownRow PropellerRow(const testlog::Propeller& p, char separator)
+ShownRow PropellerRow(const triallog::Propeller& p, char separator)
 {
     ShownRow row;
     row.id = p.id;
@@ -76,9 +76,9 @@ ShownRow PropellerRow(const testlog::Propeller& p, char separator)
     return row;
 }
 
-ShownRow RunRow(const testlog::TestRun& run, const QString& propellerLabel, char separator)
+ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, char separator)
 {
-    const testlog::RunInput& in = run.input;
+    const triallog::RunInput& in = run.input;
     const QString unit = UnitName(in.unit);
     QStringList warnings;
     for (const std::string& w : run.warnings)
@@ -116,8 +116,8 @@ QStringList ComparisonHeadings(SpeedUnit unit)
             QStringLiteral("Chart marker")};
 }
 
-std::vector<ShownRow> ComparisonRows(const testlog::TestLog& log, std::int64_t setup, SpeedUnit unit,
-                                     testlog::ComparisonColumn sortBy, bool descending, char separator,
+std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit,
+                                     triallog::ComparisonColumn sortBy, bool descending, char separator,
                                      const FailureSeen& failed)
 {
     std::vector<ShownRow> rows;
@@ -126,7 +126,7 @@ std::vector<ShownRow> ComparisonRows(const testlog::TestLog& log, std::int64_t s
     if (failed(sorted.failure) || !byLabel.value)
         return rows;
     const QString unitName = UnitName(unit);
-    for (const testlog::PropellerComparison& c : *sorted.value) {
+    for (const triallog::PropellerComparison& c : *sorted.value) {
         const auto at = std::find_if(byLabel.value->begin(), byLabel.value->end(), [&](const auto& other) {
             return other.propellerId == c.propellerId;
         });
@@ -161,20 +161,20 @@ std::vector<ShownRow> ComparisonRows(const testlog::TestLog& log, std::int64_t s
     return rows;
 }
 
-SetupChart ChartOfSetup(const testlog::TestLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed)
+SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed)
 {
     SetupChart chart;
     std::map<std::int64_t, std::size_t> seriesOf;
     auto propellers = log.compare(setup, unit);
     if (!failed(propellers.failure))
-        for (const testlog::PropellerComparison& c : *propellers.value) {
+        for (const triallog::PropellerComparison& c : *propellers.value) {
             seriesOf[c.propellerId] = chart.series.size();
             chart.series.push_back({LogText(c.label), {}});
         }
     auto points = log.chartPoints(setup, unit);
     if (failed(points.failure))
         return chart;
-    for (const testlog::ChartPoint& p : *points.value)
+    for (const triallog::ChartPoint& p : *points.value)
         if (auto at = seriesOf.find(p.propellerId); at != seriesOf.end())
             chart.series[at->second].points.push_back({p.engineRpm, p.speed, p.slipPercent});
     // The points come in pages; a setup with more runs than one page must

@@ -21,14 +21,14 @@
 #include "trial_log/run_chart.h"         // ChartSeries
 #include "velkaro/core/planner.h"        // SpeedUnit
 
-namespace velkaro::testlog {
-class TestLog;
+namespace velkaro::triallog {
+class TrialLog;
 struct BoatSetup;
 struct LogFailure;
 struct Propeller;
-struct TestRun;
+struct TrialRun;
 enum class ComparisonColumn;
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog
 
 namespace velkaro::ui {
 
@@ -50,14 +50,14 @@ QString LogFixed(double value, char separator);
 
 // Told of each failure of the log; true when there was one. The window
 // shows it at once; the report stops at the first.
-using FailureSeen = std::function<bool(const std::optional<testlog::LogFailure>&)>;
+using FailureSeen = std::function<bool(const std::optional<triallog::LogFailure>&)>;
 
 // "Engine: Mercury 150. Gear ratio: 2. WOT range: 5000 to 5800 RPM. Notes: two aboard"
-QString SetupInWords(const testlog::BoatSetup& setup, char separator);
+QString SetupInWords(const triallog::BoatSetup& setup, char separator);
 
-ShownRow PropellerRow(const testlog::Propeller& propeller, char separator);
+ShownRow PropellerRow(const triallog::Propeller& propeller, char separator);
 // `propellerLabel` is looked up by the caller: once per page of runs.
-ShownRow RunRow(const testlog::TestRun& run, const QString& propellerLabel, char separator);
+ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, char separator);
 
 // The comparison's columns, the speeds' with their unit; the first 7 are
 // what it can be sorted by.
@@ -65,8 +65,8 @@ QStringList ComparisonHeadings(SpeedUnit unit);
 constexpr int kComparisonSortColumns = 7;
 // One row per propeller with runs in `setup`, in the order asked for; the
 // markers follow the propellers' order by label, as in the chart.
-std::vector<ShownRow> ComparisonRows(const testlog::TestLog& log, std::int64_t setup, SpeedUnit unit,
-                                     testlog::ComparisonColumn sortBy, bool descending, char separator,
+std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit,
+                                     triallog::ComparisonColumn sortBy, bool descending, char separator,
                                      const FailureSeen& failed);
 
 // The chart of a setup: one series per propeller with runs, in the order
@@ -75,7 +75,7 @@ struct SetupChart {
     std::vector<ChartSeries> series;
     QString note;
 };
-SetupChart ChartOfSetup(const testlog::TestLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed);
+SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed);
 // The chart's points in words, in the chart's order.
 std::vector<ShownRow> PointRows(const std::vector<ChartSeries>& series, const QString& unitName, char separator);
 

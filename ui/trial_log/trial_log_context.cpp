@@ -3,7 +3,7 @@
 #include "command_guard.h"
 #include "trial_log/shown_rows.h"
 #include "velkaro/core/number_text.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
@@ -11,7 +11,7 @@ TrialLogContext::TrialLogContext() = default;
 
 TrialLogContext::~TrialLogContext() = default;
 
-void TrialLogContext::setLog(std::unique_ptr<testlog::TestLog> log) { m_log = std::move(log); }
+void TrialLogContext::setLog(std::unique_ptr<triallog::TrialLog> log) { m_log = std::move(log); }
 
 bool TrialLogContext::writable() const { return m_log && !m_log->readOnly(); }
 
@@ -26,7 +26,7 @@ std::optional<double> TrialLogContext::readNumber(const QString& text) const
     return ReadNumber(text.toStdString(), m_separator);
 }
 
-bool TrialLogContext::failed(const std::optional<testlog::LogFailure>& failure) const
+bool TrialLogContext::failed(const std::optional<triallog::LogFailure>& failure) const
 {
     if (!failure)
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the pages of the test log share with the frame that keeps them: the
-// log open (velkaro::testlog), the setup chosen, the unit speeds are shown
+// log open (velkaro::triallog), the setup chosen, the unit speeds are shown
 // in and the decimal separator numbers are read and written with. The frame
 // (TTrialLogForm) owns it and changes it; the pages only read it, so a page
 // never holds a setup or a log of its own that could fall out of step.
@@ -14,10 +14,10 @@
 
 #include "velkaro/core/planner.h"  // SpeedUnit
 
-namespace velkaro::testlog {
-class TestLog;
+namespace velkaro::triallog {
+class TrialLog;
 struct LogFailure;
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog
 
 namespace velkaro::ui {
 
@@ -29,8 +29,8 @@ public:
     TrialLogContext& operator=(const TrialLogContext&) = delete;
 
     // None until the first log is opened.
-    testlog::TestLog* log() const { return m_log.get(); }
-    void setLog(std::unique_ptr<testlog::TestLog> log);
+    triallog::TrialLog* log() const { return m_log.get(); }
+    void setLog(std::unique_ptr<triallog::TrialLog> log);
     // A log is open and may be changed.
     bool writable() const;
 
@@ -52,10 +52,10 @@ public:
     std::optional<double> readNumber(const QString& text) const;
 
     // Reports a failure of the log; true when there was one.
-    bool failed(const std::optional<testlog::LogFailure>& failure) const;
+    bool failed(const std::optional<triallog::LogFailure>& failure) const;
 
 private:
-    std::unique_ptr<testlog::TestLog> m_log;
+    std::unique_ptr<triallog::TrialLog> m_log;
     std::int64_t m_setup = 0;
     SpeedUnit m_unit = SpeedUnit::Kmh;
     char m_separator = '.';

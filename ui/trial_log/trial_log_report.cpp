@@ -15,7 +15,7 @@
 #include "trial_log/record_forms.h"
 #include "trial_log/run_chart.h"
 #include "trial_log/shown_rows.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
@@ -131,11 +131,11 @@ void DrawReportChart(QPainter& painter, const QRect& chartArea, const RunChart& 
 
 // Reads the report's content from the log; the log's message when it
 // cannot be read.
-std::optional<QString> ReadReportContent(const testlog::TestLog& log, const ReportChoices& choices,
+std::optional<QString> ReadReportContent(const triallog::TrialLog& log, const ReportChoices& choices,
                                          ReportContent& content)
 {
-    std::optional<testlog::LogFailure> first;
-    const FailureSeen failed = [&first](const std::optional<testlog::LogFailure>& failure) {
+    std::optional<triallog::LogFailure> first;
+    const FailureSeen failed = [&first](const std::optional<triallog::LogFailure>& failure) {
         if (failure && !first)
             first = failure;
         return failure.has_value();
@@ -162,7 +162,7 @@ std::optional<QString> ReadReportContent(const testlog::TestLog& log, const Repo
 
 }  // namespace
 
-std::optional<QString> WriteTrialLogReport(const testlog::TestLog& log, const ReportChoices& choices,
+std::optional<QString> WriteTrialLogReport(const triallog::TrialLog& log, const ReportChoices& choices,
                                            const QString& path)
 {
     ReportContent content;

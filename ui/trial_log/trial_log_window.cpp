@@ -31,7 +31,7 @@
 #include "trial_log/shown_rows.h"
 #include "trial_log/trial_log_controls.h"
 #include "trial_log/trial_log_report.h"
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
@@ -297,10 +297,10 @@ void TTrialLogForm::changeEvent(QEvent* event)
 bool TTrialLogForm::openLog(const QString& path, bool createNew)
 {
     ensureBuilt();
-    testlog::OpenOutcome opened = testlog::TestLog::Open(
+    triallog::OpenOutcome opened = triallog::TrialLog::Open(
         std::filesystem::path(path.toStdU16String()),
-        createNew ? testlog::OpenMode::CreateNew
-                  : (path == DefaultLogPath() ? testlog::OpenMode::OpenOrCreate : testlog::OpenMode::OpenExisting));
+        createNew ? triallog::OpenMode::CreateNew
+                  : (path == DefaultLogPath() ? triallog::OpenMode::OpenOrCreate : triallog::OpenMode::OpenExisting));
     if (!opened.log) {
         failed(opened.failure);
         if (!log())
@@ -326,7 +326,7 @@ void TTrialLogForm::refreshAll(std::int64_t chooseSetup)
 
 void TTrialLogForm::refreshSetups(std::int64_t choose)
 {
-    std::vector<testlog::BoatSetup> setups;
+    std::vector<triallog::BoatSetup> setups;
     if (log()) {
         auto listed = log()->setups();
         if (!failed(listed.failure))
@@ -336,7 +336,7 @@ void TTrialLogForm::refreshSetups(std::int64_t choose)
         const QSignalBlocker quiet(SetupBox);
         SetupBox->clear();
         int chosen = 0;
-        for (const testlog::BoatSetup& setup : setups) {
+        for (const triallog::BoatSetup& setup : setups) {
             if (setup.id == choose)
                 chosen = SetupBox->count();
             SetupBox->addItem(LogText(setup.name), QVariant::fromValue<qlonglong>(setup.id));
@@ -408,7 +408,7 @@ void TTrialLogForm::updateButtons()
 // setup, so the user says yes to that first. What the log refuses (an empty
 // or taken name, a ratio of 0), it says in its own words; the form stays
 // open.
-std::optional<QString> TTrialLogForm::saveSetup(const testlog::BoatSetup& start, const testlog::BoatSetup& result)
+std::optional<QString> TTrialLogForm::saveSetup(const triallog::BoatSetup& start, const triallog::BoatSetup& result)
 {
     if (result.id && result.gearRatio != start.gearRatio)
         if (auto stop = AskBeforeRework(
@@ -419,7 +419,7 @@ std::optional<QString> TTrialLogForm::saveSetup(const testlog::BoatSetup& start,
                                "stay as they are. Change it?")
                     .arg(m_context.number(start.gearRatio), m_context.number(result.gearRatio))))
             return stop;
-    const testlog::Status status = result.id ? log()->updateSetup(result) : log()->addSetup(result).failure;
+    const triallog::Status status = result.id ? log()->updateSetup(result) : log()->addSetup(result).failure;
     if (status)
         return RefusedBecause(*status);
     return std::nullopt;
@@ -429,7 +429,7 @@ void TTrialLogForm::addSetup()
 {
     if (!log())
         return;
-    const testlog::BoatSetup start;
+    const triallog::BoatSetup start;
     if (const auto added = AskForSetup(
             this, QStringLiteral("Add setup"), start, m_engines, m_context.separator(), [&](const auto& result) {
                 return saveSetup(start, result);
@@ -437,7 +437,7 @@ void TTrialLogForm::addSetup()
         // The new setup's id: it is the one of that name now.
         std::int64_t id = 0;
         if (auto setups = log()->setups(); setups.value)
-            for (const testlog::BoatSetup& s : *setups.value)
+            for (const triallog::BoatSetup& s : *setups.value)
                 if (s.name == added->name)
                     id = s.id;
         refreshSetups(id);
@@ -451,7 +451,7 @@ void TTrialLogForm::editSetup()
     auto setup = log()->setup(chosenSetup());
     if (failed(setup.failure))
         return;
-    const testlog::BoatSetup& start = *setup.value;
+    const triallog::BoatSetup& start = *setup.value;
     if (AskForSetup(
             this, QStringLiteral("Edit setup"), start, m_engines, m_context.separator(), [&](const auto& result) {
                 return saveSetup(start, result);
@@ -545,7 +545,7 @@ void TTrialLogForm::importCsv()
         return;
     }
     const QByteArray text = file.read(kLargestCsv + 1);
-    const testlog::ImportOutcome outcome =
+    const triallog::ImportOutcome outcome =
         ImportWithProgress(this,
                            QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(path)),
                            *log(),
@@ -559,7 +559,7 @@ void TTrialLogForm::importCsv()
     }
     if (!outcome.rejected.empty()) {
         QStringList lines;
-        for (const testlog::RejectedLine& line : outcome.rejected)
+        for (const triallog::RejectedLine& line : outcome.rejected)
             lines << QStringLiteral("Line %1: %2").arg(line.line).arg(LogText(line.reason));
         QString shown = QStringLiteral("Nothing was imported: %1 line(s) of %2 cannot be taken.\n\n")
                             .arg(outcome.rejected.size())

@@ -2,7 +2,7 @@
 
 // The test log, opened from the calculator's Action menu ("Test log"). It
 // keeps boat setups, propellers and the runs made with them in a log file
-// (velkaro::testlog), shows the runs of the chosen setup with what the core
+// (velkaro::triallog), shows the runs of the chosen setup with what the core
 // works out for each and its warnings in words, compares the propellers
 // and draws them. The log is one file per user by default, in the
 // application data folder, made the first time the window opens; "New log…"
@@ -37,9 +37,9 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 struct BoatSetup;
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog
 
 namespace velkaro::ui {
 
@@ -86,9 +86,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    testlog::TestLog* log() const { return m_context.log(); }
+    triallog::TrialLog* log() const { return m_context.log(); }
     std::int64_t chosenSetup() const { return m_context.setup(); }
-    bool failed(const std::optional<testlog::LogFailure>& failure) const { return m_context.failed(failure); }
+    bool failed(const std::optional<triallog::LogFailure>& failure) const { return m_context.failed(failure); }
 
     std::function<void(const RunForCalculator&)> closingWriter();
     void fitToScreen();
@@ -106,7 +106,7 @@ private:
 
     // Writes a setup from its form, asking first when earlier runs would be
     // worked out again; a text keeps the form open (empty: the user said no).
-    std::optional<QString> saveSetup(const testlog::BoatSetup& start, const testlog::BoatSetup& result);
+    std::optional<QString> saveSetup(const triallog::BoatSetup& start, const triallog::BoatSetup& result);
 
     TrialLogContext m_context;
     bool m_fitted = false;

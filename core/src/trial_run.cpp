@@ -1,4 +1,4 @@
-#include "velkaro/core/test_run.h"
+#include "velkaro/core/trial_run.h"
 
 #include "speed_steps.h"
 
@@ -40,9 +40,9 @@ bool DirectionsApart(double oneWay, double otherWay)
 
 }  // namespace
 
-TestRunResult EvaluateTestRun(const TestRunInput& input)
+TrialRunResult EvaluateTrialRun(const TrialRunInput& input)
 {
-    TestRunResult result;
+    TrialRunResult result;
     try {
         // The theoretical speed exactly as "Calculate new" leaves it for
         // "Calculate slip": slip 0, cup bonus included.
@@ -72,7 +72,7 @@ TestRunResult EvaluateTestRun(const TestRunInput& input)
         result.rpmOutsideWot =
             (input.wotFrom && input.engineRpm < *input.wotFrom) || (input.wotTo && input.engineRpm > *input.wotTo);
     } catch (const ArithmeticError& e) {
-        result = TestRunResult{};
+        result = TrialRunResult{};
         result.failure = e;
     }
     return result;

@@ -1,4 +1,4 @@
-#include "velkaro/log/test_log.h"
+#include "velkaro/log/trial_log.h"
 
 #include <sqlite3.h>
 
@@ -33,7 +33,7 @@
 #include <unistd.h>
 #endif
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 
 namespace {
 
@@ -304,20 +304,20 @@ struct RunContext {
     bool cupped = false;
 };
 
-TestRunResult Evaluate(const RunInput& run, const RunContext& context)
+TrialRunResult Evaluate(const RunInput& run, const RunContext& context)
 {
-    return EvaluateTestRun({.pitch = context.pitch,
-                            .gearRatio = context.gearRatio,
-                            .engineRpm = run.engineRpm,
-                            .cupped = context.cupped,
-                            .unit = run.unit,
-                            .speedOneWay = run.speedOneWay,
-                            .speedOtherWay = run.speedOtherWay,
-                            .wotFrom = context.wotFrom,
-                            .wotTo = context.wotTo});
+    return EvaluateTrialRun({.pitch = context.pitch,
+                             .gearRatio = context.gearRatio,
+                             .engineRpm = run.engineRpm,
+                             .cupped = context.cupped,
+                             .unit = run.unit,
+                             .speedOneWay = run.speedOneWay,
+                             .speedOtherWay = run.speedOtherWay,
+                             .wotFrom = context.wotFrom,
+                             .wotTo = context.wotTo});
 }
 
-std::vector<std::string> WarningsOf(const TestRunResult& result)
+std::vector<std::string> WarningsOf(const TrialRunResult& result)
 {
     std::vector<std::string> warnings;
     if (result.failure)
@@ -354,7 +354,7 @@ std::optional<std::string> FieldBeyondArithmetic(const RunInput& run, const RunC
 // What the core works out for a run, or why it cannot.
 RunDerived DerivedOf(const RunInput& run, const RunContext& context)
 {
-    const TestRunResult result = Evaluate(run, context);
+    const TrialRunResult result = Evaluate(run, context);
     if (result.failure) {
         if (const std::optional<std::string> field = FieldBeyondArithmetic(run, context))
             throw Invalid("The " + *field + " is too large to be worked out");
@@ -524,7 +524,7 @@ void RemoveCreated(const fs::path& path)
 // SQLite busy meets it.
 constexpr auto kCallBudget = std::chrono::seconds(120);
 
-struct TestLog::Impl {
+struct TrialLog::Impl {
     fs::path path;
     std::unique_ptr<untrusted::Watch> watch;  // outlives the connection it watches
     sqlite3* db = nullptr;
@@ -734,7 +734,7 @@ struct TestLog::Impl {
             run.unit = UnitFromCode(runs.integer(4));
             const RunContext context{
                 runs.real(5), runs.optionalReal(6), runs.optionalReal(7), runs.real(8), runs.integer(9) != 0};
-            const TestRunResult result = Evaluate(run, context);
+            const TrialRunResult result = Evaluate(run, context);
             if (result.failure)
                 throw Invalid(std::string("A run of it cannot be worked out with these values: ") +
                               result.failure->what());
@@ -1243,18 +1243,18 @@ private:
 
 }  // namespace
 
-TestLog::TestLog(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-TestLog::~TestLog() = default;
+TrialLog::TrialLog(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TrialLog::~TrialLog() = default;
 
-const std::filesystem::path& TestLog::path() const { return m_impl->path; }
+const std::filesystem::path& TrialLog::path() const { return m_impl->path; }
 
-bool TestLog::readOnly() const { return m_impl->readOnly || m_impl->damaged; }
+bool TrialLog::readOnly() const { return m_impl->readOnly || m_impl->damaged; }
 
-int TestLog::SchemaVersion() { return schema::kVersion; }
+int TrialLog::SchemaVersion() { return schema::kVersion; }
 
 char CsvFieldSeparator(char decimalSeparator) { return decimalSeparator == ',' ? ';' : ','; }
 
-OpenOutcome TestLog::Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options)
+OpenOutcome TrialLog::Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options)
 {
     OpenOutcome outcome;
     const Prepared prepared = PrepareFile(path, mode);
@@ -1276,11 +1276,11 @@ OpenOutcome TestLog::Open(const std::filesystem::path& path, OpenMode mode, cons
     impl->readOnly = opened.readOnly;
     impl->listWhereTheFileIsOpen();
     outcome.notice = opened.notice;
-    outcome.log.reset(new TestLog(std::move(impl)));
+    outcome.log.reset(new TrialLog(std::move(impl)));
     return outcome;
 }
 
-OpenOutcome TestLog::anotherConnection() const
+OpenOutcome TrialLog::anotherConnection() const
 {
     OpenOutcome outcome;
     const Connection connection =
@@ -1304,7 +1304,7 @@ OpenOutcome TestLog::anotherConnection() const
     }
     if (!impl->readOnly)
         sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    outcome.log.reset(new TestLog(std::move(impl)));
+    outcome.log.reset(new TrialLog(std::move(impl)));
     return outcome;
 }
 
@@ -1340,7 +1340,7 @@ bool IsUniqueViolation(const SqlError& error) { return error.code == SQLITE_CONS
 
 }  // namespace
 
-Outcome<std::vector<BoatSetup>> TestLog::setups() const
+Outcome<std::vector<BoatSetup>> TrialLog::setups() const
 {
     return m_impl->guarded([&] {
         Statement rows(m_impl->db, std::string("SELECT ") + kSetupColumns + " FROM setup ORDER BY name, id");
@@ -1351,7 +1351,7 @@ Outcome<std::vector<BoatSetup>> TestLog::setups() const
     });
 }
 
-Outcome<BoatSetup> TestLog::setup(RowId id) const
+Outcome<BoatSetup> TrialLog::setup(RowId id) const
 {
     return m_impl->guarded([&] {
         Statement row(m_impl->db, std::string("SELECT ") + kSetupColumns + " FROM setup WHERE id = ?1");
@@ -1362,7 +1362,7 @@ Outcome<BoatSetup> TestLog::setup(RowId id) const
     });
 }
 
-Outcome<RowId> TestLog::addSetup(const BoatSetup& setup)
+Outcome<RowId> TrialLog::addSetup(const BoatSetup& setup)
 {
     return m_impl->guarded([&] {
         CheckSetup(setup);
@@ -1388,7 +1388,7 @@ Outcome<RowId> TestLog::addSetup(const BoatSetup& setup)
     });
 }
 
-Status TestLog::updateSetup(const BoatSetup& setup)
+Status TrialLog::updateSetup(const BoatSetup& setup)
 {
     return m_impl->guardedStatus([&] {
         CheckSetup(setup);
@@ -1422,7 +1422,7 @@ Status TestLog::updateSetup(const BoatSetup& setup)
     });
 }
 
-Status TestLog::deleteSetup(RowId id)
+Status TrialLog::deleteSetup(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
@@ -1440,7 +1440,7 @@ Status TestLog::deleteSetup(RowId id)
     });
 }
 
-Status TestLog::deleteSetupWithRuns(RowId id)
+Status TrialLog::deleteSetupWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
@@ -1459,7 +1459,7 @@ Status TestLog::deleteSetupWithRuns(RowId id)
 // ---------------------------------------------------------------------------
 // Propellers
 
-Outcome<std::vector<Propeller>> TestLog::propellers() const
+Outcome<std::vector<Propeller>> TrialLog::propellers() const
 {
     return m_impl->guarded([&] {
         Statement rows(m_impl->db, std::string("SELECT ") + kPropellerColumns + " FROM propeller ORDER BY label, id");
@@ -1470,7 +1470,7 @@ Outcome<std::vector<Propeller>> TestLog::propellers() const
     });
 }
 
-Outcome<Propeller> TestLog::propeller(RowId id) const
+Outcome<Propeller> TrialLog::propeller(RowId id) const
 {
     return m_impl->guarded([&] {
         Statement row(m_impl->db, std::string("SELECT ") + kPropellerColumns + " FROM propeller WHERE id = ?1");
@@ -1481,7 +1481,7 @@ Outcome<Propeller> TestLog::propeller(RowId id) const
     });
 }
 
-Outcome<RowId> TestLog::addPropeller(const Propeller& propeller)
+Outcome<RowId> TrialLog::addPropeller(const Propeller& propeller)
 {
     return m_impl->guarded([&] {
         CheckPropeller(propeller);
@@ -1509,7 +1509,7 @@ Outcome<RowId> TestLog::addPropeller(const Propeller& propeller)
     });
 }
 
-Status TestLog::updatePropeller(const Propeller& propeller)
+Status TrialLog::updatePropeller(const Propeller& propeller)
 {
     return m_impl->guardedStatus([&] {
         CheckPropeller(propeller);
@@ -1546,7 +1546,7 @@ Status TestLog::updatePropeller(const Propeller& propeller)
     });
 }
 
-Status TestLog::deletePropeller(RowId id)
+Status TrialLog::deletePropeller(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
@@ -1564,7 +1564,7 @@ Status TestLog::deletePropeller(RowId id)
     });
 }
 
-Status TestLog::deletePropellerWithRuns(RowId id)
+Status TrialLog::deletePropellerWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
@@ -1592,9 +1592,9 @@ constexpr const char* kRunSelect =
     "s.wot_from, s.wot_to, p.pitch, p.cupped FROM run r JOIN setup s ON s.id = r.setup_id "
     "JOIN propeller p ON p.id = r.propeller_id ";
 
-TestRun RunFrom(const Statement& row)
+TrialRun RunFrom(const Statement& row)
 {
-    TestRun run;
+    TrialRun run;
     run.id = row.integer(0);
     run.input = {row.text(1),
                  row.integer(2),
@@ -1613,12 +1613,12 @@ TestRun RunFrom(const Statement& row)
 
 }  // namespace
 
-Outcome<RowId> TestLog::addRun(const RunInput& run)
+Outcome<RowId> TrialLog::addRun(const RunInput& run)
 {
     return m_impl->guarded([&] { return m_impl->write([&] { return m_impl->insertRun(run); }); });
 }
 
-Outcome<std::vector<RowId>> TestLog::addRuns(const std::vector<RunInput>& runs)
+Outcome<std::vector<RowId>> TrialLog::addRuns(const std::vector<RunInput>& runs)
 {
     return m_impl->guarded([&] {
         return m_impl->write([&] {
@@ -1631,7 +1631,7 @@ Outcome<std::vector<RowId>> TestLog::addRuns(const std::vector<RunInput>& runs)
     });
 }
 
-Status TestLog::updateRun(RowId id, const RunInput& input)
+Status TrialLog::updateRun(RowId id, const RunInput& input)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
@@ -1663,7 +1663,7 @@ Status TestLog::updateRun(RowId id, const RunInput& input)
     });
 }
 
-Status TestLog::deleteRun(RowId id)
+Status TrialLog::deleteRun(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
@@ -1676,7 +1676,7 @@ Status TestLog::deleteRun(RowId id)
     });
 }
 
-Outcome<TestRun> TestLog::run(RowId id) const
+Outcome<TrialRun> TrialLog::run(RowId id) const
 {
     return m_impl->guarded([&] {
         Statement row(m_impl->db, std::string(kRunSelect) + "WHERE r.id = ?1");
@@ -1687,13 +1687,13 @@ Outcome<TestRun> TestLog::run(RowId id) const
     });
 }
 
-Outcome<std::int64_t> TestLog::runCount(RowId setupId) const
+Outcome<std::int64_t> TrialLog::runCount(RowId setupId) const
 {
     return m_impl->guarded([&] { return m_impl->runsOf("setup_id", setupId); });
 }
 
-Outcome<std::vector<TestRun>> TestLog::runs(RowId setupId, std::int64_t offset, std::int64_t limit, RunOrder order,
-                                            bool descending) const
+Outcome<std::vector<TrialRun>> TrialLog::runs(RowId setupId, std::int64_t offset, std::int64_t limit, RunOrder order,
+                                              bool descending) const
 {
     return m_impl->guarded([&] {
         // Only these fixed texts ever enter the statement.
@@ -1721,7 +1721,7 @@ Outcome<std::vector<TestRun>> TestLog::runs(RowId setupId, std::int64_t offset, 
         Statement rows(m_impl->db,
                        std::string(kRunSelect) + "WHERE r.setup_id = ?1 ORDER BY " + orderBy + " LIMIT ?2 OFFSET ?3");
         rows.bind(1, setupId).bind(2, std::max<std::int64_t>(limit, 0)).bind(3, std::max<std::int64_t>(offset, 0));
-        std::vector<TestRun> runs;
+        std::vector<TrialRun> runs;
         while (rows.step())
             runs.push_back(RunFrom(rows));
         return runs;
@@ -1789,8 +1789,8 @@ PropellerComparison ComparisonFrom(const Statement& rows, SpeedUnit unit)
 
 }  // namespace
 
-Outcome<std::vector<PropellerComparison>> TestLog::compare(RowId setupId, SpeedUnit unit, ComparisonColumn column,
-                                                           bool descending) const
+Outcome<std::vector<PropellerComparison>> TrialLog::compare(RowId setupId, SpeedUnit unit, ComparisonColumn column,
+                                                            bool descending) const
 {
     return m_impl->guarded([&] {
         Statement rows(m_impl->db,
@@ -1807,8 +1807,8 @@ Outcome<std::vector<PropellerComparison>> TestLog::compare(RowId setupId, SpeedU
     });
 }
 
-Outcome<std::vector<ChartPoint>> TestLog::chartPoints(RowId setupId, SpeedUnit unit, std::int64_t offset,
-                                                      std::int64_t limit) const
+Outcome<std::vector<ChartPoint>> TrialLog::chartPoints(RowId setupId, SpeedUnit unit, std::int64_t offset,
+                                                       std::int64_t limit) const
 {
     return m_impl->guarded([&] {
         Statement rows(m_impl->db,
@@ -1881,7 +1881,7 @@ std::string CsvHeader(char fieldSeparator, std::size_t columns)
 
 }  // namespace
 
-Outcome<std::string> TestLog::exportCsv(std::optional<RowId> setupId, char decimalSeparator) const
+Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char decimalSeparator) const
 {
     return m_impl->guarded([&] {
         const char separator = CsvFieldSeparator(decimalSeparator);
@@ -2112,7 +2112,7 @@ void AddLines(sqlite3* db, const csv::Parsed& parsed, const RecordReader& reader
 
 }  // namespace
 
-ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress)
+ImportOutcome TrialLog::importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress)
 {
     ImportOutcome outcome;
     const char separator = CsvFieldSeparator(decimalSeparator);
@@ -2170,4 +2170,4 @@ ImportOutcome TestLog::importCsv(std::string_view text, char decimalSeparator, c
     return outcome;
 }
 
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

@@ -29,7 +29,7 @@
 
 namespace velkaro {
 
-struct TestRunInput {
+struct TrialRunInput {
     double pitch = 0;      // inches
     double gearRatio = 0;  // engine revolutions per propeller revolution
     double engineRpm = 0;
@@ -42,7 +42,7 @@ struct TestRunInput {
 };
 
 // What a run shows beside its readings. Each warning is checked on its own.
-struct TestRunResult {
+struct TrialRunResult {
     double twoWaySpeed = 0;     // in the run's unit, rounded to 2 decimals
     double twoWayKmh = 0;       // rounded to 2 decimals
     double theoreticalKmh = 0;  // unrounded, as the calculator keeps it
@@ -61,7 +61,7 @@ inline constexpr const char* kDirectionsApartWarning =
     "The two directions are more than 10 % apart: current or wind. Run again";
 inline constexpr const char* kRpmOutsideWotWarning = "The RPM lies outside the WOT range of the setup";
 
-TestRunResult EvaluateTestRun(const TestRunInput& input);
+TrialRunResult EvaluateTrialRun(const TrialRunInput& input);
 
 // A km/h value in `unit`, divided by the calculator's own constants and
 // rounded to 2 decimals as "Calculate new" rounds mph and knots:

@@ -1,4 +1,4 @@
-#include "velkaro/core/test_run.h"
+#include "velkaro/core/trial_run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 // none lies near a rounding tie.
 struct RunCase {
     const char* name;
-    TestRunInput input;
+    TrialRunInput input;
     const char* twoWaySpeed;
     const char* twoWayKmh;
     const char* theoretical;
@@ -25,16 +25,16 @@ struct RunCase {
 
 constexpr double kNone = -1;
 
-TestRunInput Run(double speed, double otherWay = kNone, SpeedUnit unit = SpeedUnit::Kmh, bool cupped = false)
+TrialRunInput Run(double speed, double otherWay = kNone, SpeedUnit unit = SpeedUnit::Kmh, bool cupped = false)
 {
-    TestRunInput input{
+    TrialRunInput input{
         .pitch = 21, .gearRatio = 1.87, .engineRpm = 5500, .cupped = cupped, .unit = unit, .speedOneWay = speed};
     if (otherWay != kNone)
         input.speedOtherWay = otherWay;
     return input;
 }
 
-TestRunInput WithWot(TestRunInput input, double rpm, std::optional<double> from, std::optional<double> to)
+TrialRunInput WithWot(TrialRunInput input, double rpm, std::optional<double> from, std::optional<double> to)
 {
     input.engineRpm = rpm;
     input.wotFrom = from;
@@ -42,12 +42,12 @@ TestRunInput WithWot(TestRunInput input, double rpm, std::optional<double> from,
     return input;
 }
 
-class TestRunTable : public testing::TestWithParam<RunCase> {};
+class TrialRunTable : public testing::TestWithParam<RunCase> {};
 
-TEST_P(TestRunTable, MatchesTheCalculator)
+TEST_P(TrialRunTable, MatchesTheCalculator)
 {
     const RunCase& c = GetParam();
-    const TestRunResult result = EvaluateTestRun(c.input);
+    const TrialRunResult result = EvaluateTrialRun(c.input);
     ASSERT_FALSE(result.failure);
     EXPECT_EQ(WriteNumber(result.twoWaySpeed, ','), c.twoWaySpeed);
     EXPECT_EQ(WriteNumber(result.twoWayKmh, ','), c.twoWayKmh);
@@ -59,7 +59,7 @@ TEST_P(TestRunTable, MatchesTheCalculator)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TestRunTable,
+    Table, TrialRunTable,
     testing::Values(
         // "Calculate slip" shows 15,01 for 80 after "Calculate new" with 21 / 1,87 / 5500.
         RunCase{"One_way_as_calculate_slip", Run(80), "80", "80", "94,1294117647059", "15,01", false, false, false},
@@ -169,29 +169,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FailureCase {
     const char* name;
-    TestRunInput input;
+    TrialRunInput input;
     ArithmeticError::Kind kind;
 };
 
-class TestRunFailure : public testing::TestWithParam<FailureCase> {};
+class TrialRunFailure : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(TestRunFailure, EndsWithTheArithmeticError)
+TEST_P(TrialRunFailure, EndsWithTheArithmeticError)
 {
-    const TestRunResult result = EvaluateTestRun(GetParam().input);
+    const TrialRunResult result = EvaluateTrialRun(GetParam().input);
     ASSERT_TRUE(result.failure);
     EXPECT_EQ(result.failure->kind(), GetParam().kind);
     EXPECT_FALSE(result.negativeSlip || result.directionsApart || result.rpmOutsideWot);
 }
 
-TestRunInput WithGear(double gear)
+TrialRunInput WithGear(double gear)
 {
-    TestRunInput input = Run(80);
+    TrialRunInput input = Run(80);
     input.gearRatio = gear;
     return input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TestRunFailure,
+    Table, TrialRunFailure,
     testing::Values(FailureCase{"Gear_ratio_zero", WithGear(0), ArithmeticError::Kind::DivisionByZero},
                     FailureCase{
                         "Huge_speed_in_mph", Run(1.7e308, kNone, SpeedUnit::Mph), ArithmeticError::Kind::Overflow}),

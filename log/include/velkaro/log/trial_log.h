@@ -9,11 +9,11 @@
 // whose message is the program's own sentence, without a final full stop (the
 // error report adds it), as the alignment files do.
 //
-//   auto opened = TestLog::Open("/home/anna/.local/share/Velkaro/test-log.velkarolog",
+//   auto opened = TrialLog::Open("/home/anna/.local/share/Velkaro/test-log.velkarolog",
 //                               OpenMode::OpenOrCreate);
 //   if (!opened.log) { report(opened.failure->message); return; }
 //   if (opened.notice) show(*opened.notice);   // e.g. opened read-only
-//   TestLog& log = *opened.log;
+//   TrialLog& log = *opened.log;
 //   auto setup = log.addSetup({.name = "Ski boat", .engine = "Mercury 150", .gearRatio = 1.87,
 //                              .wotFrom = 5000, .wotTo = 5800});
 //   auto prop = log.addPropeller({.label = "A", .diameter = 14.25, .pitch = 21, .blades = 3});
@@ -23,7 +23,7 @@
 //   // run.value: the new run's id. log.run(id).value->derived.slipPercent == 15.01
 //
 // Derived values. The two-way speed, the theoretical speed and the slip of a
-// run are worked out by the core (EvaluateTestRun, in the calculator's
+// run are worked out by the core (EvaluateTrialRun, in the calculator's
 // extended arithmetic) when the run is added or changed, and stored in the
 // run's row, so that the comparison can be summed up by SQL. Changing a
 // setup's gear ratio or a propeller's pitch or cup works them out again for
@@ -47,9 +47,9 @@
 #include <vector>
 
 #include "velkaro/core/planner.h"  // SpeedUnit
-#include "velkaro/core/test_run.h"
+#include "velkaro/core/trial_run.h"
 
-namespace velkaro::testlog {
+namespace velkaro::triallog {
 
 using RowId = std::int64_t;
 
@@ -141,7 +141,7 @@ struct RunDerived {
 //   "Negative slip: check the tachometer, the pitch and the gear ratio"
 //   "The two directions are more than 10 % apart: current or wind. Run again"
 //   "The RPM lies outside the WOT range of the setup"
-struct TestRun {
+struct TrialRun {
     RowId id = 0;
     RunInput input;
     RunDerived derived;
@@ -189,10 +189,10 @@ struct OpenOptions {
     int busyTimeoutMs = 3000;
 };
 
-class TestLog;
+class TrialLog;
 
 struct OpenOutcome {
-    std::unique_ptr<TestLog> log{};  // null on failure
+    std::unique_ptr<TrialLog> log{};  // null on failure
     std::optional<LogFailure> failure{};
     // Set when the log opened, but the user should know something; each of
     // these opens it read-only:
@@ -255,20 +255,20 @@ char CsvFieldSeparator(char decimalSeparator);
 // refused file are removed again. A file with the log's header but another
 // schema than the one shipped for its version is refused as damaged. Once
 // SQLite reports a damaged page, the log writes nothing more (readOnly()).
-class TestLog {
+class TrialLog {
 public:
     static OpenOutcome Open(const std::filesystem::path& path, OpenMode mode, const OpenOptions& options = {});
 
-    // A second connection to this log, for another thread (a TestLog serves
+    // A second connection to this log, for another thread (a TrialLog serves
     // one thread at a time), e.g. a long import beside the window. The file
     // was checked when this one opened and is not read again: closing a
     // descriptor of a file SQLite has open in this process would drop
     // SQLite's locks on it.
     OpenOutcome anotherConnection() const;
 
-    ~TestLog();
-    TestLog(const TestLog&) = delete;
-    TestLog& operator=(const TestLog&) = delete;
+    ~TrialLog();
+    TrialLog(const TrialLog&) = delete;
+    TrialLog& operator=(const TrialLog&) = delete;
 
     const std::filesystem::path& path() const;
     // Opened read-only (see OpenOutcome::notice), or found damaged since:
@@ -300,17 +300,17 @@ public:
     Outcome<std::vector<RowId>> addRuns(const std::vector<RunInput>& runs);
     Status updateRun(RowId id, const RunInput& run);
     Status deleteRun(RowId id);
-    Outcome<TestRun> run(RowId id) const;
+    Outcome<TrialRun> run(RowId id) const;
 
     // The runs of one setup, a page at a time: `limit` rows from `offset`, in
     // `order` (ties by date and time, then id, in the same direction), so a
     // table fetches the rows it scrolls to. A range-for over a call's result
     // must keep the Outcome alive first:
     //   const auto page = log.runs(setupId, 0, 50);
-    //   for (const TestRun& run : *page.value) ...   // not *log.runs(...).value
+    //   for (const TrialRun& run : *page.value) ...   // not *log.runs(...).value
     Outcome<std::int64_t> runCount(RowId setupId) const;
-    Outcome<std::vector<TestRun>> runs(RowId setupId, std::int64_t offset, std::int64_t limit,
-                                       RunOrder order = RunOrder::DateTime, bool descending = false) const;
+    Outcome<std::vector<TrialRun>> runs(RowId setupId, std::int64_t offset, std::int64_t limit,
+                                        RunOrder order = RunOrder::DateTime, bool descending = false) const;
 
     // One row per propeller with runs in the setup, sorted by `column`
     // (ties by label). Speeds in `unit`. InWotRange sorts up as: setup
@@ -329,13 +329,13 @@ public:
     Outcome<std::string> exportCsv(std::optional<RowId> setupId, char decimalSeparator) const;
     // Appends the runs of a CSV text, all or nothing: every line is checked
     // before the first is written. A large text takes a while; a window runs
-    // it on a thread of its own, with a TestLog of that thread's own.
+    // it on a thread of its own, with a TrialLog of that thread's own.
     ImportOutcome importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress = {});
 
 private:
     struct Impl;
-    explicit TestLog(std::unique_ptr<Impl> impl);
+    explicit TrialLog(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl{};
 };
 
-}  // namespace velkaro::testlog
+}  // namespace velkaro::triallog

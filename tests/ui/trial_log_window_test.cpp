@@ -1403,7 +1403,10 @@ private slots:
 // by 600: the size the window must fit.
 int main(int argc, char* argv[])
 {
-    QTemporaryDir platformFolder;
+    // Beside the test, not in the temporary folder: the platform's options
+    // are split at every ':', so the path must be relative, and on Windows
+    // the temporary folder may be on another drive.
+    QTemporaryDir platformFolder(QDir::current().filePath(QStringLiteral("screen-XXXXXX")));
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && platformFolder.isValid()) {
         const QString config = platformFolder.filePath(QStringLiteral("screen.json"));
         QFile file(config);
@@ -1411,7 +1414,9 @@ int main(int argc, char* argv[])
             file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1600, "height": 1200,
                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") > 0) {
             file.close();
-            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+            const QString relative = QDir::current().relativeFilePath(config);
+            if (!relative.contains(QLatin1Char(':')))
+                qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(relative));
         }
     }
     velkaro::testing_support::UseOffscreenPlatformUnlessChosen();

@@ -1,7 +1,8 @@
 # The Windows program with everything it loads beside it, the NSIS installer
 # and the portable zip. There is no windeployqt for a Linux host, so the
 # DLLs and plugins are named here:
-#   velkaro.exe, Qt6Core/Gui/Widgets.dll, GMP's and MPFR's DLLs (LGPL: the
+#   velkaro.exe, velkaro-log.exe (the command-line tool, which needs only
+#   MPFR's and GMP's DLLs beside it), Qt6Core/Gui/Widgets.dll, GMP's and MPFR's DLLs (LGPL: the
 #   user can replace them), the MinGW runtime DLLs that Qt's DLLs
 #   link, platforms/qwindows.dll, styles/qwindowsvistastyle.dll (Windows' own
 #   look), the licence of the font the program brings (compiled into the
@@ -14,7 +15,7 @@
 # velkaro-<version>-windows-x64.zip, and SHA256SUMS of the three, in the
 # build folder.
 
-install(TARGETS velkaro RUNTIME DESTINATION .)
+install(TARGETS velkaro velkaro-log RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 set(dll_hints)
@@ -89,7 +90,7 @@ add_custom_target(velkaro_windows_bundle
   # The copied DLLs carry their symbol tables (the C++ runtime alone 23 MB).
   COMMAND ${CMAKE_COMMAND} -E chdir ${VELKARO_WINDOWS_STAGE} ${CMAKE_STRIP} --strip-unneeded Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgmp-10.dll libmpfr-6.dll libstdc++-6.dll
           libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll
-  DEPENDS velkaro velkaro_windows_notices
+  DEPENDS velkaro velkaro-log velkaro_windows_notices
   COMMENT "Staging velkaro.exe with its DLLs and plugins in ${VELKARO_WINDOWS_STAGE}"
   VERBATIM)
 

@@ -134,11 +134,15 @@ wineserver -w
 [ -f "$install_dir/velkaro.exe" ] || fail "no $install_dir_win\\velkaro.exe"
 [ ! -e "$install_dir/older-only.txt" ] || fail "the upgrade left the older version's older-only.txt behind"
 [ "$(registry_value DisplayVersion)" = "$version" ] || fail "the apps list does not say $version"
-for file in platforms/qwindows.dll styles/qwindowsvistastyle.dll libgmp-10.dll libmpfr-6.dll \
+for file in velkaro-log.exe platforms/qwindows.dll styles/qwindowsvistastyle.dll libgmp-10.dll libmpfr-6.dll \
   licenses/NOTICE.txt licenses/LGPL-3.txt licenses/GPL-3.txt licenses/Qt-third-party.txt \
   licenses/libjpeg-turbo.txt licenses/expat.txt licenses/GCC-runtime.txt licenses/mingw-w64-runtime.txt; do
   [ -f "$install_dir/$file" ] || fail "no $file in the install folder"
 done
+# The command-line tool runs from the install folder with what is there.
+log_help=$("$wine" "$install_dir/velkaro-log.exe" --help 2>/dev/null | tr -d '\r') ||
+  fail "velkaro-log.exe --help did not end with 0"
+grep -q "^Usage: velkaro-log" <<<"$log_help" || fail "velkaro-log.exe --help printed no usage: $log_help"
 grep -q "Qt 6.4.2" "$install_dir/licenses/NOTICE.txt" || fail "NOTICE.txt does not name Qt 6.4.2"
 grep -q "expat 2.5.0" "$install_dir/licenses/NOTICE.txt" || fail "NOTICE.txt does not name expat 2.5.0"
 grep -q "velkaro-$version-windows-sources.tar.xz" "$install_dir/licenses/NOTICE.txt" ||
@@ -228,21 +232,17 @@ await_window '^Add setup$' 10 || fail "Add setup… did not open its form"
 type_fields Testboot Testmotor 1,87 5000 5800
 xdotool key alt+s
 await_window '^Add setup$' 10 gone || fail "the setup form did not close on Save"
-# The pages' tabs follow the setup row in the Tab order: the setup box
-# (its label's access key), Add, Edit, Delete setup, Speeds in, the tabs.
-to_page() {
-  xdotool key alt+s
-  for _ in 1 2 3 4 5; do xdotool key Tab; done
-  xdotool key "$1"
-  sleep 0.5
-}
-to_page Right
+# Each page has its access key: Propellers (Alt+P), then Add propeller
+# (Alt+R) on it.
 xdotool key alt+p
+sleep 0.5
+xdotool key alt+r
 await_window '^Add propeller$' 10 || fail "Add propeller… did not open its form"
 type_fields P21 Testwerft Vier 14 21 3
 xdotool key alt+s
 await_window '^Add propeller$' 10 gone || fail "the propeller form did not close on Save"
-to_page Left
+xdotool key alt+n
+sleep 0.5
 # Add run…: the date, the setup and the propeller are filled in already.
 xdotool key alt+r
 await_window '^Add run$' 10 || fail "Add run… did not open its form"

@@ -74,24 +74,40 @@ const char* RangePlaceWords(RangePlace place)
 
 double WholeRpm(double rpm) { return std::floor(rpm + 0.5); }
 
+namespace {
+
+// The highest average speed as shown, over the propellers with clean runs.
+std::optional<double> FastestShown(const VerdictRequest& request)
+{
+    std::optional<double> fastest;
+    for (const PropellerFigures& p : request.propellers) {
+        const std::optional<double> shown = p.cleanRuns > 0 ? ShownSpeed(p.averageKmh, request.unit) : std::nullopt;
+        if (shown && (!fastest || *shown > *fastest))
+            fastest = shown;
+    }
+    return fastest;
+}
+
+std::optional<RangePlace> PlaceOf(const PropellerFigures& p, const VerdictRequest& request)
+{
+    if (!request.wotFrom || !request.wotTo)
+        return std::nullopt;
+    const std::optional<RangePosition> position = PositionInRange(p.averageRpm, *request.wotFrom, *request.wotTo);
+    return position ? std::optional<RangePlace>(position->place) : std::nullopt;
+}
+
+bool AtAnEnd(const std::optional<RangePlace>& place)
+{
+    return place && *place != RangePlace::LowerHalf && *place != RangePlace::UpperHalf;
+}
+
+}  // namespace
+
 std::string Verdict(const VerdictRequest& request)
 {
-    const char sep = request.separator;
-    std::optional<double> fastest;
-    for (const PropellerFigures& p : request.propellers)
-        if (p.cleanRuns > 0)
-            if (const std::optional<double> shown = ShownSpeed(p.averageKmh, request.unit);
-                shown && (!fastest || *shown > *fastest))
-                fastest = shown;
+    const std::optional<double> fastest = FastestShown(request);
     if (!fastest)
         return "No clean two-way runs yet: run each propeller both ways";
-
-    const auto place = [&](const PropellerFigures& p) -> std::optional<RangePlace> {
-        if (!request.wotFrom || !request.wotTo)
-            return std::nullopt;
-        const std::optional<RangePosition> position = PositionInRange(p.averageRpm, *request.wotFrom, *request.wotTo);
-        return position ? std::optional<RangePlace>(position->place) : std::nullopt;
-    };
     const auto isFastest = [&](const PropellerFigures& p) {
         return p.cleanRuns > 0 && ShownSpeed(p.averageKmh, request.unit) == fastest;
     };
@@ -101,21 +117,17 @@ std::string Verdict(const VerdictRequest& request)
     for (const PropellerFigures& p : request.propellers) {
         if (!isFastest(p))
             continue;
-        if (!first)
-            line += "; ";
+        line += first ? "" : "; ";
         first = false;
-        line += p.name + ", " + WriteTwoDecimals(*fastest, sep) + " " + SpeedUnitName(request.unit) + " at " +
-                WriteNumber(WholeRpm(p.averageRpm), sep) + " RPM";
-        if (const std::optional<RangePlace> where = place(p))
+        line += p.name + ", " + WriteTwoDecimals(*fastest, request.separator) + " " + SpeedUnitName(request.unit) +
+                " at " + WriteNumber(WholeRpm(p.averageRpm), request.separator) + " RPM";
+        if (const std::optional<RangePlace> where = PlaceOf(p, request))
             line += std::string(", ") + RangePlaceWords(*where);
     }
-    for (const PropellerFigures& p : request.propellers) {
-        if (p.cleanRuns == 0 || isFastest(p))
-            continue;
-        const std::optional<RangePlace> where = place(p);
-        if (where && *where != RangePlace::LowerHalf && *where != RangePlace::UpperHalf)
-            line += "; " + p.name + " " + RangePlaceWords(*where);
-    }
+    for (const PropellerFigures& p : request.propellers)
+        if (p.cleanRuns > 0 && !isFastest(p))
+            if (const std::optional<RangePlace> where = PlaceOf(p, request); AtAnEnd(where))
+                line += "; " + p.name + " " + RangePlaceWords(*where);
     return line;
 }
 

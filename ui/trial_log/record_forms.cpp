@@ -10,6 +10,7 @@
 #include "trial_log/shown_rows.h"
 #include "velkaro/core/number_text.h"
 #include "velkaro/core/run_date.h"
+#include "velkaro/core/trial_run.h"
 #include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
@@ -240,9 +241,24 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
         std::optional<double> otherWay;
         if (!v[5].trimmed().isEmpty() && !(otherWay = read(v[5])))
             return QStringLiteral("The speed the other way \"%1\" is not a number.").arg(v[5]);
+        // Refused here, naming the field, rather than failing every figure
+        // of the setup later.
+        const triallog::Propeller& propeller = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))];
+        TrialRunInput figures{.pitch = propeller.pitch,
+                              .engineRpm = *rpm,
+                              .cupped = propeller.cupped,
+                              .unit = static_cast<SpeedUnit>(std::clamp(v[6].toInt(), 0, 2)),
+                              .speedOneWay = *oneWay,
+                              .speedOtherWay = otherWay};
+        if (!setups.empty()) {
+            const triallog::BoatSetup& setup = setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))];
+            figures.gearRatio = setup.gearRatio;
+        }
+        if (const std::optional<std::string> beyond = ReadingBeyondArithmetic(figures))
+            return LogText(*beyond) + QLatin1Char('.');
         result.dateTime = *date.iso;
         result.setupId = setups.empty() ? 0 : setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))].id;
-        result.propellerId = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))].id;
+        result.propellerId = propeller.id;
         result.engineRpm = *rpm;
         result.speedOneWay = *oneWay;
         result.speedOtherWay = otherWay;

@@ -60,6 +60,30 @@ RegionalDateForm RegionalDate()
 // A field that must hold a number and was left empty.
 bool Empty(const QString& text) { return text.trimmed().isEmpty(); }
 
+// Why the run's RPM or a speed is refused, naming the field: refused here
+// rather than failing every figure of the setup later.
+std::optional<QString> BeyondArithmetic(const triallog::RunInput& run, const std::vector<triallog::BoatSetup>& setups,
+                                        const std::vector<triallog::Propeller>& propellers)
+{
+    TrialRunInput figures{.engineRpm = run.engineRpm,
+                          .unit = run.unit,
+                          .speedOneWay = run.speedOneWay,
+                          .speedOtherWay = run.speedOtherWay};
+    if (const auto p = std::find_if(
+            propellers.begin(), propellers.end(), [&run](const auto& q) { return q.id == run.propellerId; });
+        p != propellers.end()) {
+        figures.pitch = p->pitch;
+        figures.cupped = p->cupped;
+    }
+    if (const auto s =
+            std::find_if(setups.begin(), setups.end(), [&run](const auto& q) { return q.id == run.setupId; });
+        s != setups.end())
+        figures.gearRatio = s->gearRatio;
+    if (const std::optional<std::string> beyond = ReadingBeyondArithmetic(figures))
+        return LogText(*beyond) + QLatin1Char('.');
+    return std::nullopt;
+}
+
 }  // namespace
 
 EngineChoices ReadEngineChoices()
@@ -241,29 +265,16 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
         std::optional<double> otherWay;
         if (!v[5].trimmed().isEmpty() && !(otherWay = read(v[5])))
             return QStringLiteral("The speed the other way \"%1\" is not a number.").arg(v[5]);
-        // Refused here, naming the field, rather than failing every figure
-        // of the setup later.
-        const triallog::Propeller& propeller = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))];
-        TrialRunInput figures{.pitch = propeller.pitch,
-                              .engineRpm = *rpm,
-                              .cupped = propeller.cupped,
-                              .unit = static_cast<SpeedUnit>(std::clamp(v[6].toInt(), 0, 2)),
-                              .speedOneWay = *oneWay,
-                              .speedOtherWay = otherWay};
-        if (!setups.empty()) {
-            const triallog::BoatSetup& setup = setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))];
-            figures.gearRatio = setup.gearRatio;
-        }
-        if (const std::optional<std::string> beyond = ReadingBeyondArithmetic(figures))
-            return LogText(*beyond) + QLatin1Char('.');
         result.dateTime = *date.iso;
         result.setupId = setups.empty() ? 0 : setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))].id;
-        result.propellerId = propeller.id;
+        result.propellerId = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))].id;
         result.engineRpm = *rpm;
         result.speedOneWay = *oneWay;
         result.speedOtherWay = otherWay;
         result.unit = static_cast<SpeedUnit>(std::clamp(v[6].toInt(), 0, 2));
         result.note = v[7].toStdString();
+        if (std::optional<QString> refused = BeyondArithmetic(result, setups, propellers))
+            return refused;
         return save(result);
     });
     if (dialog.exec() != QDialog::Accepted)

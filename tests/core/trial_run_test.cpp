@@ -197,6 +197,109 @@ INSTANTIATE_TEST_SUITE_P(
                         "Huge_speed_in_mph", Run(1.7e308, kNone, SpeedUnit::Mph), ArithmeticError::Kind::Overflow}),
     velkaro::testing_support::CaseName());
 
+// "More than 10 % apart" on the decimals as typed: each speed pair below
+// the line is exactly 10 % apart, each above it by the least the typed
+// digits allow.
+struct ApartCase {
+    const char* name;
+    double oneWay;
+    double otherWay;
+    SpeedUnit unit;
+    bool apart;
+};
+
+class DirectionsApartTable : public testing::TestWithParam<ApartCase> {};
+
+TEST_P(DirectionsApartTable, ComparedOnTheTypedDecimals)
+{
+    const ApartCase& c = GetParam();
+    const TrialRunResult result = EvaluateTrialRun(velkaro::Run(c.oneWay, c.otherWay, c.unit));
+    ASSERT_FALSE(result.failure);
+    EXPECT_EQ(result.directionsApart, c.apart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectionsApartTable,
+    testing::Values(ApartCase{"Seven_and_seven_point_seven", 7, 7.7, SpeedUnit::Kmh, false},
+                    ApartCase{"Seven_point_seven_and_seven", 7.7, 7, SpeedUnit::Kmh, false},
+                    ApartCase{"Thirty_one_and_thirty_four_point_one", 31, 34.1, SpeedUnit::Kmh, false},
+                    ApartCase{"Eighty_and_eighty_eight", 80, 88, SpeedUnit::Kmh, false},
+                    ApartCase{"Knots_exactly_ten_percent", 43.2, 47.52, SpeedUnit::Knots, false},
+                    ApartCase{"Mph_exactly_ten_percent", 50.3, 55.33, SpeedUnit::Mph, false},
+                    ApartCase{"Many_digits_exactly_ten_percent", 123456.789, 135802.4679, SpeedUnit::Kmh, false},
+                    ApartCase{"Tiny_speeds_exactly_ten_percent", 0.00007, 0.000077, SpeedUnit::Kmh, false},
+                    ApartCase{"Seven_and_a_hair_over", 7, 7.7000000001, SpeedUnit::Kmh, true},
+                    ApartCase{"Thirty_one_and_a_hundredth_over", 31, 34.11, SpeedUnit::Kmh, true},
+                    ApartCase{"Many_digits_a_hair_over", 123456.789, 135802.4680001, SpeedUnit::Kmh, true},
+                    ApartCase{"Far_apart", 40, 80, SpeedUnit::Mph, true},
+                    ApartCase{"A_hair_under", 80, 87.99999, SpeedUnit::Kmh, false}),
+    velkaro::testing_support::CaseName());
+
+struct WarningCase {
+    const char* name;
+    TrialRunInput input;
+    bool oneWay;
+};
+
+class OneWayTable : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(OneWayTable, SaysWhenOnlyOneDirectionWasRun)
+{
+    const TrialRunResult result = EvaluateTrialRun(GetParam().input);
+    ASSERT_FALSE(result.failure);
+    EXPECT_EQ(result.oneWay, GetParam().oneWay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OneWayTable,
+                         testing::Values(WarningCase{"One_way_kmh", Run(80), true},
+                                         WarningCase{"One_way_knots", Run(43.2, kNone, SpeedUnit::Knots), true},
+                                         WarningCase{"Two_ways", Run(78, 82), false},
+                                         WarningCase{"Two_equal_ways", Run(80, 80), false}),
+                         velkaro::testing_support::CaseName());
+
+struct BeyondCase {
+    const char* name;
+    TrialRunInput input;
+    const char* refused;  // nullptr: the readings can be worked out
+};
+
+class BeyondArithmeticTable : public testing::TestWithParam<BeyondCase> {};
+
+TEST_P(BeyondArithmeticTable, NamesTheReading)
+{
+    const BeyondCase& c = GetParam();
+    const std::optional<std::string> refused = ReadingBeyondArithmetic(c.input);
+    if (c.refused) {
+        EXPECT_EQ(refused, c.refused);
+    } else {
+        EXPECT_EQ(refused, std::nullopt);
+    }
+}
+
+// A tiny pitch and a huge gear ratio keep the theoretical speed ordinary
+// while the RPM grows past what a rounding to whole RPM can hold.
+TrialRunInput TinyPitch(double rpm, double speed, double otherWay = kNone)
+{
+    TrialRunInput input = Run(speed, otherWay);
+    input.pitch = 1e-12;
+    input.gearRatio = 1e-3;
+    input.engineRpm = rpm;
+    return input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BeyondArithmeticTable,
+    testing::Values(
+        BeyondCase{"Ordinary_run", Run(80, 82), nullptr}, BeyondCase{"Rpm_at_the_limit", TinyPitch(1e16, 80), nullptr},
+        BeyondCase{"Rpm_too_large_for_the_average", TinyPitch(9.2e18, 80), "The RPM is too large to be worked out"},
+        BeyondCase{"Speed_one_way_too_large", Run(2e16), "The speed one way is too large to be worked out"},
+        BeyondCase{"Speed_other_way_too_large", Run(80, 2e16), "The speed the other way is too large to be worked out"},
+        // Within the limit, but 1E15 km/h against a theoretical speed of
+        // 0,0000015 km/h is a slip beyond the rounding.
+        BeyondCase{"Slip_beyond_the_rounding", TinyPitch(1e6, 1e15), "The speed one way is too large to be worked out"},
+        BeyondCase{"Gear_ratio_zero_is_no_reading", WithGear(0), nullptr}),
+    velkaro::testing_support::CaseName());
+
 struct UnitCase {
     const char* name;
     double kmh;

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -501,6 +502,7 @@ private slots:
         QStringList spoken;
         QStringList markers;
         int series = 0;
+        int hollow = 0;
         QString chartName;
         QVERIFY(openLog([&] {
             typeTheBoat(QStringLiteral("2"));
@@ -509,6 +511,9 @@ private slots:
             showPage(3);
             auto* chart = in<velkaro::ui::RunChart>(testLog(), "Chart");
             series = static_cast<int>(chart->series().size());
+            for (const velkaro::ui::ChartSeries& s : chart->series())
+                hollow += static_cast<int>(std::count_if(
+                    s.points.begin(), s.points.end(), [](const velkaro::ui::ChartPoint& p) { return p.hollow; }));
             chartName = chart->accessibleName() + QLatin1Char('|') + chart->accessibleDescription();
             QTableView* points = table("PointsTable");
             points->setFocus(Qt::TabFocusReason);
@@ -523,9 +528,15 @@ private slots:
         QCOMPARE(series, 3);
         QVERIFY(chartName.contains(QStringLiteral("table of points")));
         QCOMPARE(spoken.size(), runCases().size());
-        QVERIFY2(spoken.contains(QStringLiteral("Propeller B, red square marker: 5400 RPM, 80.45 km/h, slip 18.61 %")),
+        // Only A's 5500 RPM run is clean and two-way: the rest are drawn
+        // hollow, B's for its one way, C's for theirs and their warnings.
+        QVERIFY2(spoken.contains(QStringLiteral("Propeller B, red square marker (hollow: one way or warned): 5400 RPM, "
+                                                "80.45 km/h, slip 18.61 %")),
                  qPrintable(spoken.join(QLatin1Char('\n'))));
-        QCOMPARE(markers.count(QStringLiteral("green triangle")), 2);
+        QCOMPARE(hollow, 4);
+        QCOMPARE(markers.count(QStringLiteral("green triangle, hollow")), 2);
+        QCOMPARE(markers.count(QStringLiteral("blue circle")), 1);
+        QCOMPARE(markers.count(QStringLiteral("blue circle, hollow")), 1);
     }
 
     // A setup with more runs than the chart takes in one go says so in
@@ -1190,6 +1201,49 @@ private slots:
         }
     }
 
+    // A reading the log's figures cannot carry is refused in the form,
+    // naming the field, instead of being stored and failing the setup's
+    // comparison later. A tiny pitch and a huge gear ratio keep the
+    // theoretical speed of an RPM of 9.2E18 ordinary.
+    void readingBeyondArithmeticIsRefused_data()
+    {
+        QTest::addColumn<QString>("pitch");
+        QTest::addColumn<QString>("gearRatio");
+        QTest::addColumn<QString>("rpm");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("RPM past whole RPM's range") << "1E-12"
+                                                    << "1E12"
+                                                    << "9.2E18"
+                                                    << "50"
+                                                    << "The RPM is too large to be worked out.";
+        QTest::newRow("speed past hundredths' range") << "21"
+                                                      << "2"
+                                                      << "5500"
+                                                      << "2E16"
+                                                      << "The speed one way is too large to be worked out.";
+    }
+    void readingBeyondArithmeticIsRefused()
+    {
+        QFETCH(QString, pitch);
+        QFETCH(QString, gearRatio);
+        QFETCH(QString, rpm);
+        QFETCH(QString, speed);
+        QFETCH(QString, message);
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        int runs = -1;
+        QVERIFY(openLog([&] {
+            addSetup(QStringLiteral("Ski boat"), gearRatio, QString(), QString());
+            addPropeller(QStringLiteral("A"), pitch, false);
+            addRun({"A", rpm, speed, QString(), "km/h", QString(), QString(), QString()});
+            runs = table("RunsTable")->model()->rowCount();
+        }));
+        QCOMPARE(runs, 0);
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QCOMPARE(answerer.boxes()[0].text, message);
+    }
+
     // A required number left empty is asked for, not called "not a number".
     void emptyPitchIsAskedFor()
     {
@@ -1366,6 +1420,63 @@ private slots:
         const QColor red = velkaro::ui::SeriesColour(1, base).toHsv();
         QVERIFY2(red.hsvHue() <= 5 || red.hsvHue() >= 355, qPrintable(red.name()));
         QVERIFY2(red.hsvSaturationF() >= 0.7, qPrintable(red.name()));
+    }
+
+    // The propeller form's Cupped box stands out from the form by 3:1, in
+    // the dark palette and the light one: its edge, not only its tick.
+    void checkBoxStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+    void checkBoxStandsOut()
+    {
+        QFETCH(bool, dark);
+        using Form = velkaro::ui::RecordDialog;
+        const QPalette palette =
+            dark ? velkaro::testing_support::DarkPalette() : QApplication::style()->standardPalette();
+        // The label first, as in the real form: the box has no focus frame.
+        Form form(QStringLiteral("Add propeller"),
+                  {{"PropellerLabel", "&Label", Form::Kind::Text, {}, QString()},
+                   {"Cupped", "&Cupped", Form::Kind::Check, {}, QString()}},
+                  nullptr);
+        form.setPalette(palette);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* box = form.findChild<QCheckBox*>(QStringLiteral("Cupped"));
+        QVERIFY(box && !box->hasFocus());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect edge = box->style()
+                               ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                               .translated(box->mapTo(&form, QPoint(0, 0)));
+        const QImage image = form.grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QColor background = palette.color(QPalette::Window);
+        int pixels = 0;
+        int standingOut = 0;
+        double faintest = 21;
+        const auto look = [&](int x, int y) {
+            const QColor seen = image.pixelColor(QPoint(qRound(x * scale), qRound(y * scale)));
+            const double ratio = velkaro::ui::ContrastRatio(seen, background);
+            faintest = std::min(faintest, ratio);
+            ++pixels;
+            standingOut += ratio >= velkaro::ui::kLineContrast ? 1 : 0;
+        };
+        for (int x = edge.left(); x <= edge.right(); ++x) {
+            look(x, edge.top());
+            look(x, edge.bottom());
+        }
+        for (int y = edge.top() + 1; y < edge.bottom(); ++y) {
+            look(edge.left(), y);
+            look(edge.right(), y);
+        }
+        QVERIFY2(pixels > 0 && standingOut == pixels,
+                 qPrintable(QStringLiteral("%1 of %2 edge pixels stand out; the faintest by %3:1")
+                                .arg(standingOut)
+                                .arg(pixels)
+                                .arg(faintest)));
     }
 
     // A run goes into the calculator's fields; the calculator's fields start

@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
+
 #include "trial_log/paged_rows_model.h"
 #include "trial_log/run_chart.h"
 #include "trial_log/shown_rows.h"
@@ -21,8 +23,9 @@ ChartPage::ChartPage(const TrialLogContext& context, QTabWidget* pages)
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setAccessibleName(QStringLiteral("Chart of two-way speed and slip against RPM"));
     Chart->setAccessibleDescription(
-        QStringLiteral("Each point is a run. The table of points beside the chart lists every point's propeller, "
-                       "marker, RPM, two-way speed and slip."));
+        QStringLiteral("Each point is a run; a hollow marker is a run measured one way only or with a warning. "
+                       "The table of points beside the chart lists every point's propeller, marker, RPM, two-way "
+                       "speed and slip."));
     Chart->setDecimalSeparator(context.separator());
     m_points = new PagedRowsModel({QStringLiteral("Propeller"),
                                    QStringLiteral("Marker"),
@@ -60,10 +63,21 @@ void ChartPage::refresh()
     Chart->setSeries(std::move(chart.series));
     ShowRows(m_points, std::move(rows));
     FitColumns(PointsTable);
+    // A stretched last column is never narrower than it was when the
+    // stretching began (the header's default of 100 pixels), which pushed
+    // the slip out of sight once the marker column grew: it starts again
+    // from the width its texts need.
+    QHeaderView* header = PointsTable->horizontalHeader();
+    const int last = m_points->columnCount() - 1;
+    const int fitted =
+        std::max(static_cast<QAbstractItemView*>(PointsTable)->sizeHintForColumn(last), header->sectionSizeHint(last));
+    header->setStretchLastSection(false);
+    header->resizeSection(last, fitted);
+    header->setStretchLastSection(true);
     // The table is as wide as its columns, the last (the slip) included:
     // the splitter gives the chart what is left, never the table less.
-    int columns = 0;
-    for (int c = 0; c < m_points->columnCount(); ++c)
+    int columns = fitted;
+    for (int c = 0; c < last; ++c)
         columns += PointsTable->columnWidth(c);
     PointsTable->setMinimumWidth(columns + PointsTable->verticalHeader()->width() + 2 * PointsTable->frameWidth() +
                                  PointsTable->verticalScrollBar()->sizeHint().width());

@@ -8,8 +8,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -17,6 +20,7 @@
 #include "form_keys.h"
 #include "look.h"
 #include "platform/message_box.h"
+#include "trial_log/run_chart.h"  // StandingOut
 
 namespace velkaro::ui {
 
@@ -26,6 +30,32 @@ constexpr int kDialogTextSize = 11;
 constexpr int kDialogLabelSize = 15;
 constexpr int kDialogFieldWidth = 260;
 constexpr int kDialogNotesLines = 3;
+
+// A check box whose box stands out from the form by kLineContrast in any
+// palette. Styles draw the box's edge a shade off the window's colour
+// (Fusion: 40 % darker), which all but vanishes on a dark theme and is
+// faint on a light one. The style's own edge stays while the box has the
+// keyboard's focus: that edge is the focus mark.
+class FramedCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QCheckBox::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+            return;
+        const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this).adjusted(0, 0, -1, -1);
+        QPainter painter(this);
+        painter.setPen(
+            QPen(StandingOut(palette().color(QPalette::Mid), palette().color(QPalette::Window), kLineContrast), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+    }
+};
 
 QString SpokenCaption(const char* caption) { return QString::fromUtf8(caption).remove(QLatin1Char('&')); }
 
@@ -59,7 +89,7 @@ RecordDialog::RecordDialog(const QString& title, std::vector<Field> fields, QWid
             break;
         }
         case Kind::Check: {
-            auto* check = new QCheckBox(this);
+            auto* check = new FramedCheckBox(this);
             check->setChecked(!field.value.isEmpty());
             control = check;
             break;

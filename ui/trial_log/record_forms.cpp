@@ -10,6 +10,7 @@
 #include "trial_log/shown_rows.h"
 #include "velkaro/core/number_text.h"
 #include "velkaro/core/run_date.h"
+#include "velkaro/core/trial_run.h"
 #include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
@@ -58,6 +59,30 @@ RegionalDateForm RegionalDate()
 
 // A field that must hold a number and was left empty.
 bool Empty(const QString& text) { return text.trimmed().isEmpty(); }
+
+// Why the run's RPM or a speed is refused, naming the field: refused here
+// rather than failing every figure of the setup later.
+std::optional<QString> BeyondArithmetic(const triallog::RunInput& run, const std::vector<triallog::BoatSetup>& setups,
+                                        const std::vector<triallog::Propeller>& propellers)
+{
+    TrialRunInput figures{.engineRpm = run.engineRpm,
+                          .unit = run.unit,
+                          .speedOneWay = run.speedOneWay,
+                          .speedOtherWay = run.speedOtherWay};
+    if (const auto p = std::find_if(
+            propellers.begin(), propellers.end(), [&run](const auto& q) { return q.id == run.propellerId; });
+        p != propellers.end()) {
+        figures.pitch = p->pitch;
+        figures.cupped = p->cupped;
+    }
+    if (const auto s =
+            std::find_if(setups.begin(), setups.end(), [&run](const auto& q) { return q.id == run.setupId; });
+        s != setups.end())
+        figures.gearRatio = s->gearRatio;
+    if (const std::optional<std::string> beyond = ReadingBeyondArithmetic(figures))
+        return LogText(*beyond) + QLatin1Char('.');
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -248,6 +273,8 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
         result.speedOtherWay = otherWay;
         result.unit = static_cast<SpeedUnit>(std::clamp(v[6].toInt(), 0, 2));
         result.note = v[7].toStdString();
+        if (std::optional<QString> refused = BeyondArithmetic(result, setups, propellers))
+            return refused;
         return save(result);
     });
     if (dialog.exec() != QDialog::Accepted)

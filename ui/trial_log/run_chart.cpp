@@ -155,8 +155,8 @@ double Luminance(const QColor& colour)
     return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
 
-// `colour` in the same hue and saturation, lighter on a dark background or
-// darker on a light one, in small steps until it stands out by `ratio`.
+}  // namespace
+
 QColor StandingOut(const QColor& colour, const QColor& background, double ratio)
 {
     const QColor hsl = colour.toHsl();
@@ -170,8 +170,6 @@ QColor StandingOut(const QColor& colour, const QColor& background, double ratio)
     }
     return shown;
 }
-
-}  // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b)
 {
@@ -326,6 +324,24 @@ private:
                 QRect(x + kChartMarkerSize + 4, y, width, m_line), Qt::AlignLeft | Qt::AlignVCenter, label);
             x += width;
         }
+        const bool anyHollow = std::any_of(m_series.begin(), m_series.end(), [](const ChartSeries& s) {
+            return std::any_of(s.points.begin(), s.points.end(), [](const ChartPoint& p) { return p.hollow; });
+        });
+        if (anyHollow) {
+            const QString label = QStringLiteral("hollow: one way or warned");
+            const int width = kChartMarkerSize + 4 + m_metrics.horizontalAdvance(label) + 2 * kChartGap;
+            if (x > area.left() && x + width > area.right()) {
+                x = area.left();
+                y += m_line + 2;
+            }
+            m_painter.setPen(QPen(m_text, 2));
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawPath(
+                MarkerPath(0, kChartMarkerSize).translated(x + kChartMarkerSize / 2.0, y + m_line / 2.0));
+            m_painter.setPen(m_text);
+            m_painter.drawText(
+                QRect(x + kChartMarkerSize + 4, y, width, m_line), Qt::AlignLeft | Qt::AlignVCenter, label);
+        }
         return y + m_line + kChartGap;
     }
 
@@ -479,17 +495,25 @@ private:
         const double half = (m + 4) / 2.0;
         for (std::size_t i = 0; i < m_series.size(); ++i) {
             const QPainterPath shape = MarkerPath(static_cast<int>(i), m);
-            m_painter.setPen(QPen(colour(i).darker(130), 1));
-            m_painter.setBrush(colour(i));
+            const QPen filledEdge(colour(i).darker(130), 1);
+            // As thick as the marker's edge must be to carry its colour alone.
+            const QPen hollowEdge(colour(i), 2);
             for (const ChartPoint& p : m_series[i].points) {
                 const std::optional<double> value = slipPlot ? p.slip : std::optional<double>(p.speed);
                 if (!value || !std::isfinite(*value) || !std::isfinite(p.rpm))
                     continue;
                 const QPointF at(frame.toX(p.rpm, m_rpm), frame.toY(*value));
-                if (m_raster)
-                    m_painter.drawPixmap(QPointF(at.x() - half, at.y() - half), m_stamps[i]);
-                else
+                if (p.hollow) {
+                    m_painter.setPen(hollowEdge);
+                    m_painter.setBrush(Qt::NoBrush);
                     m_painter.drawPath(shape.translated(at));
+                } else if (m_raster) {
+                    m_painter.drawPixmap(QPointF(at.x() - half, at.y() - half), m_stamps[i]);
+                } else {
+                    m_painter.setPen(filledEdge);
+                    m_painter.setBrush(colour(i));
+                    m_painter.drawPath(shape.translated(at));
+                }
             }
         }
         m_painter.setClipping(false);

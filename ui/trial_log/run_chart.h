@@ -24,6 +24,9 @@ struct ChartPoint {
     double rpm = 0;
     double speed = 0;            // in the chart's speed unit
     std::optional<double> slip;  // percent; none when there is no theoretical speed
+    // Measured one way only or warned about: drawn as an outline, so the
+    // eye does not take it for a clean two-way run.
+    bool hollow = false;
 };
 
 struct ChartSeries {
@@ -72,6 +75,10 @@ private:
 // The colour of series `index` on a background of `background`: its hue,
 // lighter or darker until it stands out by kLineContrast at least.
 QColor SeriesColour(int index, const QColor& background);
+
+// `colour` in its hue and saturation, lighter on a dark background or
+// darker on a light one, until it stands out from `background` by `ratio`.
+QColor StandingOut(const QColor& colour, const QColor& background, double ratio);
 
 // The grid's colour on the palette's Base, standing out by kLineContrast.
 QColor GridColour(const QPalette& palette);

@@ -15,6 +15,7 @@
 #include "trial_log/trial_log_context.h"
 #include "trial_log/trial_log_controls.h"
 #include "velkaro/core/number_text.h"
+#include "velkaro/core/trial_run.h"
 #include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
@@ -221,13 +222,14 @@ void RunsPage::useInCalculator()
     auto propeller = log->propeller(run.value->input.propellerId);
     if (m_context.failed(setup.failure) || m_context.failed(propeller.failure))
         return;
-    // The calculator's GPS field is in km/h.
-    const char separator = m_context.separator();
-    m_writeCalculator({WriteNumber(propeller.value->pitch, separator),
-                       WriteNumber(setup.value->gearRatio, separator),
-                       WriteNumber(run.value->input.engineRpm, separator),
-                       WriteNumber(run.value->derived.twoWayKmh, separator),
-                       propeller.value->cupped});
+    // The calculator's GPS field is in km/h; the texts are those the run's
+    // slip was worked out for.
+    const RunCalculatorTexts texts = CalculatorTextsOfRun(propeller.value->pitch,
+                                                          setup.value->gearRatio,
+                                                          run.value->input.engineRpm,
+                                                          run.value->derived.twoWayKmh,
+                                                          m_context.separator());
+    m_writeCalculator({texts.pitch, texts.gearRatio, texts.engineRpm, texts.gpsSpeedKmh, propeller.value->cupped});
 }
 
 void RunsPage::runFromCalculator()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "velkaro/core/number_text.h"
 #include "velkaro/log/trial_log.h"
@@ -161,6 +162,27 @@ std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t
     return rows;
 }
 
+namespace {
+
+// The runs of the setup measured one way only or warned about. The chart's
+// points carry neither; the runs do.
+std::set<std::int64_t> DoubtfulRuns(const triallog::TrialLog& log, std::int64_t setup, const FailureSeen& failed)
+{
+    std::set<std::int64_t> doubtful;
+    auto count = log.runCount(setup);
+    if (failed(count.failure))
+        return doubtful;
+    auto runs = log.runs(setup, 0, *count.value);
+    if (failed(runs.failure))
+        return doubtful;
+    for (const triallog::TrialRun& run : *runs.value)
+        if (!run.input.speedOtherWay || !run.warnings.empty())
+            doubtful.insert(run.id);
+    return doubtful;
+}
+
+}  // namespace
+
 SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed)
 {
     SetupChart chart;
@@ -174,9 +196,11 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
     auto points = log.chartPoints(setup, unit);
     if (failed(points.failure))
         return chart;
+    const std::set<std::int64_t> doubtful = DoubtfulRuns(log, setup, failed);
     for (const triallog::ChartPoint& p : *points.value)
         if (auto at = seriesOf.find(p.propellerId); at != seriesOf.end())
-            chart.series[at->second].points.push_back({p.engineRpm, p.speed, p.slipPercent});
+            chart.series[at->second].points.push_back(
+                {p.engineRpm, p.speed, p.slipPercent, doubtful.count(p.runId) > 0});
     // The points come in pages; a setup with more runs than one page must
     // not lose the rest without a word.
     const auto drawn = static_cast<std::int64_t>(points.value->size());
@@ -196,12 +220,19 @@ std::vector<ShownRow> PointRows(const std::vector<ChartSeries>& series, const QS
         for (const ChartPoint& p : series[i].points) {
             ShownRow row;
             row.cells = {series[i].label,
-                         MarkerInWords(static_cast<int>(i)),
+                         p.hollow ? MarkerInWords(static_cast<int>(i)) + QStringLiteral(", hollow")
+                                  : MarkerInWords(static_cast<int>(i)),
                          LogNumber(p.rpm, separator),
                          LogFixed(p.speed, separator),
                          p.slip ? LogFixed(*p.slip, separator) : QString()};
-            row.spoken = QStringLiteral("Propeller %1, %2 marker: %3 RPM, %4 %5, slip %6 %")
-                             .arg(row.cells[0], row.cells[1], row.cells[2], row.cells[3], unitName, row.cells[4]);
+            row.spoken = QStringLiteral("Propeller %1, %2 marker%3: %4 RPM, %5 %6, slip %7 %")
+                             .arg(row.cells[0],
+                                  MarkerInWords(static_cast<int>(i)),
+                                  p.hollow ? QStringLiteral(" (hollow: one way or warned)") : QString(),
+                                  row.cells[2],
+                                  row.cells[3],
+                                  unitName,
+                                  row.cells[4]);
             rows.push_back(std::move(row));
         }
     return rows;

@@ -13,8 +13,12 @@
 //                    alone when there is no other way
 //   theoretical    = 2.54 x pitch x 60 x (RPM / gear ratio) / 100000 (+ 4.2 if cupped)
 //   slip %         = (theoretical - two-way km/h) x 100 / theoretical
-// Then the slip and the speeds are rounded to 2 decimals, as "Calculate slip"
-// rounds them after the slip is worked out from the unrounded speed.
+// The speeds are rounded to 2 decimals. The slip is the one "Calculate
+// slip" shows once "Use in calculator" has written the run into the
+// calculator: its fields hold the pitch, gear ratio and RPM as number texts
+// and the GPS field the two-way km/h rounded to 2 decimals, so the slip is
+// worked out from that rounded speed, not from the unrounded one (43.2 knots
+// is 80.0064 km/h, written "80.01").
 //
 // Example: pitch 21, gear ratio 1.87, RPM 5500, not cupped, 80 km/h one way
 // only -> theoretical 94.1294117647059 km/h, slip 15.01 (what "Calculate
@@ -48,9 +52,13 @@ struct TrialRunResult {
     double theoreticalKmh = 0;  // unrounded, as the calculator keeps it
     double slipPercent = 0;     // rounded to 2 decimals
     bool negativeSlip = false;
-    // |one way - other way| x 100 / the slower of the two > 10:
-    // 80 and 88 are 10 % apart (no warning), 80 and 88.01 are more.
+    // |one way - other way| x 100 / the slower of the two > 10, worked out
+    // exactly on the decimals as typed (each speed's shortest decimal text):
+    // 80 and 88, 7 and 7.7, 31 and 34.1 are 10 % apart (no warning),
+    // 80 and 88.01 are more.
     bool directionsApart = false;
+    // No speed the other way: current and wind are in the speed.
+    bool oneWay = false;
     // RPM below `wotFrom` or above `wotTo`; a bound that is not given is not checked.
     bool rpmOutsideWot = false;
     std::optional<ArithmeticError> failure{};  // e.g. gear ratio 0: the values above are not set
@@ -60,8 +68,35 @@ inline constexpr const char* kNegativeSlipWarning = "Negative slip: check the ta
 inline constexpr const char* kDirectionsApartWarning =
     "The two directions are more than 10 % apart: current or wind. Run again";
 inline constexpr const char* kRpmOutsideWotWarning = "The RPM lies outside the WOT range of the setup";
+inline constexpr const char* kOneWayWarning = "Measured in one direction only: current and wind are not cancelled out";
 
 TrialRunResult EvaluateTrialRun(const TrialRunInput& input);
+
+// The largest RPM or speed a run may hold. The log's figures round RPMs and
+// speeds, in any unit, through a 64-bit integer of whole RPM or hundredths
+// (9.2E18 at most): 1E16 knots are 1.852E18 hundredths of a km/h, well
+// inside, and averages never exceed their largest run.
+inline constexpr double kLargestRunReading = 1e16;
+
+// Why a run's readings cannot be worked out, naming the reading to change
+// ("The RPM is too large to be worked out"), or nullopt when they can: a
+// reading above kLargestRunReading, or one whose ordinary value would let a
+// failing EvaluateTrialRun succeed (speed 1E300 km/h against a theoretical
+// speed of 1 km/h overflows the slip). A failure that no reading causes
+// (gear ratio 0) is left to EvaluateTrialRun's `failure`.
+std::optional<std::string> ReadingBeyondArithmetic(const TrialRunInput& input);
+
+// The calculator's field texts as "Use in calculator" writes them for a
+// run: pitch, gear ratio and RPM as number texts, and the GPS field the
+// two-way km/h rounded to 2 decimals (TrialRunResult::twoWayKmh).
+struct RunCalculatorTexts {
+    std::string pitch;
+    std::string gearRatio;
+    std::string engineRpm;
+    std::string gpsSpeedKmh;
+};
+RunCalculatorTexts CalculatorTextsOfRun(double pitch, double gearRatio, double engineRpm, double twoWayKmh,
+                                        char separator);
 
 // A km/h value in `unit`, divided by the calculator's own constants and
 // rounded to 2 decimals as "Calculate new" rounds mph and knots:

@@ -1,145 +1,34 @@
-#include "velkaro/log/trial_log.h"
+// CSV text read into the test log: every line checked and worked out
+// before any is written, all of them then added in one transaction.
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <fstream>
+#include <cstdint>
 #include <functional>
-#include <iterator>
 #include <map>
-#include <new>
+#include <optional>
 #include <set>
-#include <system_error>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "connection.h"
 #include "csv.h"
+#include "csv_columns.h"
 #include "failures.h"
-#include "file_shape.h"
 #include "log_impl.h"
-#include "open_in_process.h"
 #include "run_values.h"
-#include "schema.h"
 #include "statement.h"
-#include "untrusted_file.h"
 #include "velkaro/core/number_text.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-#endif
+#include "velkaro/log/trial_log.h"
 
 namespace velkaro::triallog {
 
 namespace {
 
-namespace fs = std::filesystem;
-using Kind = LogFailure::Kind;
-
-}  // namespace
-char CsvFieldSeparator(char decimalSeparator) { return decimalSeparator == ',' ? ';' : ','; }
-
-// ---------------------------------------------------------------------------
-// CSV
-
-namespace {
-
-constexpr std::array<const char*, 11> kCsvColumns = {"Date and time",
-                                                     "Setup",
-                                                     "Propeller",
-                                                     "RPM",
-                                                     "Speed one way",
-                                                     "Speed other way",
-                                                     "Unit",
-                                                     "Note",
-                                                     "Two-way speed",
-                                                     "Theoretical speed km/h",
-                                                     "Slip %"};
-constexpr std::size_t kCsvReadColumns = 8;
-
 // A CSV with a bad line: the transaction is rolled back, the lines are listed.
 struct ImportRefused {};
-
-// A spreadsheet takes a cell that starts with one of these as a formula, so
-// a note such as "=HYPERLINK(...)" would run when the file is opened. Such a
-// text is written after an apostrophe, which spreadsheets show as text; the
-// import takes the apostrophe off again, so a log's texts come back as they
-// were. A text that starts with an apostrophe gets one more for the same
-// reason.
-constexpr std::string_view kFormulaStarts = "=+-@\t\r'";
-
-std::string GuardedText(const std::string& text)
-{
-    return !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos ? "'" + text : text;
-}
-
-std::string UnguardedText(const std::string& text)
-{
-    return text.size() > 1 && text.front() == '\'' && kFormulaStarts.find(text[1]) != std::string_view::npos
-               ? text.substr(1)
-               : text;
-}
-
-std::string CsvHeader(char fieldSeparator, std::size_t columns)
-{
-    std::string header;
-    for (std::size_t i = 0; i < columns; ++i) {
-        if (i > 0)
-            header += fieldSeparator;
-        header += csv::Field(kCsvColumns[i], fieldSeparator);
-    }
-    return header;
-}
-
-}  // namespace
-
-Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char decimalSeparator) const
-{
-    return m_impl->guarded([&] {
-        const char separator = CsvFieldSeparator(decimalSeparator);
-        std::string out = "\xEF\xBB\xBF" + CsvHeader(separator, kCsvColumns.size()) + "\r\n";
-        Statement rows(m_impl->db,
-                       "SELECT r.date_time, s.name, p.label, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
-                       "r.unit, r.note, r.two_way_speed, r.theoretical_kmh, r.slip_percent FROM run r "
-                       "JOIN setup s ON s.id = r.setup_id JOIN propeller p ON p.id = r.propeller_id "
-                       "WHERE ?1 IS NULL OR r.setup_id = ?1 ORDER BY s.name, r.date_time, r.id");
-        if (setupId)
-            rows.bind(1, *setupId);
-        while (rows.step()) {
-            const std::array<std::string, 11> fields = {GuardedText(rows.text(0)),
-                                                        GuardedText(rows.text(1)),
-                                                        GuardedText(rows.text(2)),
-                                                        WriteNumber(rows.real(3), decimalSeparator),
-                                                        WriteNumber(rows.real(4), decimalSeparator),
-                                                        rows.isNull(5) ? std::string()
-                                                                       : WriteNumber(rows.real(5), decimalSeparator),
-                                                        SpeedUnitName(UnitFromCode(rows.integer(6))),
-                                                        GuardedText(rows.text(7)),
-                                                        WriteNumber(rows.real(8), decimalSeparator),
-                                                        WriteNumber(rows.real(9), decimalSeparator),
-                                                        WriteNumber(rows.real(10), decimalSeparator)};
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (i > 0)
-                    out += separator;
-                out += csv::Field(fields[i], separator);
-            }
-            out += "\r\n";
-        }
-        return out;
-    });
-}
-
-namespace {
 
 // The header says which columns follow (the derived ones may be left out);
 // 0 when the first line is not the header.

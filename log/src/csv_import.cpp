@@ -194,26 +194,11 @@ void AddLines(sqlite3* db, const csv::Parsed& parsed, const RecordReader& reader
               const std::vector<RunDerived>& derived, std::set<std::pair<RowId, RowId>>& stale,
               const std::function<void()>& step)
 {
-    Statement insert(db,
-                     "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
-                     "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
-                     "slip_percent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    Statement insert(db, kInsertRun);
     for (std::size_t r = 1; r < parsed.records.size(); ++r) {
         std::string unused;
         const RunInput run = CheckedRun(*reader.read(parsed.records[r], unused));
-        const RunDerived& values = derived[r];
-        insert.bind(1, run.dateTime)
-            .bind(2, run.setupId)
-            .bind(3, run.propellerId)
-            .bind(4, run.engineRpm)
-            .bind(5, run.speedOneWay)
-            .bind(6, run.speedOtherWay)
-            .bind(7, UnitCode(run.unit))
-            .bind(8, run.note)
-            .bind(9, values.twoWaySpeed)
-            .bind(10, values.twoWayKmh)
-            .bind(11, values.theoreticalKmh)
-            .bind(12, values.slipPercent);
+        BindRun(insert, 1, run, derived[r]);
         insert.run();
         insert.reset();
         stale.emplace(run.setupId, run.propellerId);

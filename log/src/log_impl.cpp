@@ -110,4 +110,20 @@ std::int64_t TrialLog::Impl::runsOf(const char* column, RowId id) const
     return count.integer(0);
 }
 
+void BindRun(Statement& statement, int first, const RunInput& run, const RunDerived& derived)
+{
+    statement.bind(first, run.dateTime)
+        .bind(first + 1, run.setupId)
+        .bind(first + 2, run.propellerId)
+        .bind(first + 3, run.engineRpm)
+        .bind(first + 4, run.speedOneWay)
+        .bind(first + 5, run.speedOtherWay)
+        .bind(first + 6, UnitCode(run.unit))
+        .bind(first + 7, run.note)
+        .bind(first + 8, derived.twoWaySpeed)
+        .bind(first + 9, derived.twoWayKmh)
+        .bind(first + 10, derived.theoreticalKmh)
+        .bind(first + 11, derived.slipPercent);
+}
+
 }  // namespace velkaro::triallog

@@ -148,4 +148,14 @@ struct TrialLog::Impl {
     std::int64_t runsOf(const char* column, RowId id) const;
 };
 
+// A new run's row; BindRun gives it its twelve values.
+inline constexpr const char* kInsertRun =
+    "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
+    "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+
+// Binds a run's readings and the values worked out from them to the twelve
+// parameters from `first` on, in the order of the run table's columns.
+void BindRun(Statement& statement, int first, const RunInput& run, const RunDerived& derived);
+
 }  // namespace velkaro::triallog

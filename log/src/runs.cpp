@@ -20,22 +20,8 @@ RowId TrialLog::Impl::insertRun(const RunInput& input)
 {
     const RunInput run = CheckedRun(input);
     const RunDerived derived = DerivedOf(run, context(run.setupId, run.propellerId));
-    Statement insert(db,
-                     "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
-                     "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-    insert.bind(1, run.dateTime)
-        .bind(2, run.setupId)
-        .bind(3, run.propellerId)
-        .bind(4, run.engineRpm)
-        .bind(5, run.speedOneWay)
-        .bind(6, run.speedOtherWay)
-        .bind(7, UnitCode(run.unit))
-        .bind(8, run.note)
-        .bind(9, derived.twoWaySpeed)
-        .bind(10, derived.twoWayKmh)
-        .bind(11, derived.theoreticalKmh)
-        .bind(12, derived.slipPercent);
+    Statement insert(db, kInsertRun);
+    BindRun(insert, 1, run, derived);
     insert.run();
     stale.emplace(run.setupId, run.propellerId);
     return sqlite3_last_insert_rowid(db);
@@ -101,19 +87,8 @@ Status TrialLog::updateRun(RowId id, const RunInput& input)
                              "UPDATE run SET date_time = ?2, setup_id = ?3, propeller_id = ?4, engine_rpm = ?5, "
                              "speed_one_way = ?6, speed_other_way = ?7, unit = ?8, note = ?9, two_way_speed = ?10, "
                              "two_way_kmh = ?11, theoretical_kmh = ?12, slip_percent = ?13 WHERE id = ?1");
-            update.bind(1, id)
-                .bind(2, run.dateTime)
-                .bind(3, run.setupId)
-                .bind(4, run.propellerId)
-                .bind(5, run.engineRpm)
-                .bind(6, run.speedOneWay)
-                .bind(7, run.speedOtherWay)
-                .bind(8, UnitCode(run.unit))
-                .bind(9, run.note)
-                .bind(10, derived.twoWaySpeed)
-                .bind(11, derived.twoWayKmh)
-                .bind(12, derived.theoreticalKmh)
-                .bind(13, derived.slipPercent);
+            update.bind(1, id);
+            BindRun(update, 2, run, derived);
             update.run();
             if (sqlite3_changes(m_impl->db) == 0)
                 throw Invalid("The run no longer exists");

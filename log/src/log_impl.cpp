@@ -1,0 +1,129 @@
+#include "log_impl.h"
+
+namespace velkaro::triallog {
+
+TrialLog::Impl::~Impl() { sqlite3_close_v2(db); }
+
+void TrialLog::Impl::listWhereTheFileIsOpen()
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file && *file)
+        listed = std::make_unique<OpenInProcess>(path);
+}
+
+void TrialLog::Impl::summariseStale()
+{
+    for (const auto& [setupId, propellerId] : stale)
+        summarise(setupId, propellerId);
+    stale.clear();
+}
+
+// One summary row from the pair's runs, through the covering index: a
+// few thousand index entries at most, whatever the size of the log.
+void TrialLog::Impl::summarise(RowId setupId, RowId propellerId)
+{
+    Statement remove(db, "DELETE FROM run_summary WHERE setup_id = ?1 AND propeller_id = ?2");
+    remove.bind(1, setupId).bind(2, propellerId).run();
+    Statement range(db, "SELECT wot_from, wot_to FROM setup WHERE id = ?1");
+    range.bind(1, setupId);
+    if (!range.step())
+        return;
+    Statement insert(db,
+                     "INSERT INTO run_summary (setup_id, propeller_id, runs, best_two_way_kmh, sum_two_way_kmh, "
+                     "sum_engine_rpm, sum_slip_percent, runs_outside_wot) "
+                     "SELECT setup_id, propeller_id, count(*), max(two_way_kmh), sum(two_way_kmh), "
+                     "sum(engine_rpm), sum(slip_percent), "
+                     "sum((?3 IS NOT NULL AND engine_rpm < ?3) OR (?4 IS NOT NULL AND engine_rpm > ?4)) "
+                     "FROM run WHERE setup_id = ?1 AND propeller_id = ?2 GROUP BY setup_id, propeller_id");
+    insert.bind(1, setupId).bind(2, propellerId).bind(3, range.optionalReal(0)).bind(4, range.optionalReal(1));
+    insert.run();
+}
+
+void TrialLog::Impl::markAllOf(const char* column, RowId id)
+{
+    Statement pairs(db,
+                    std::string("SELECT DISTINCT setup_id, propeller_id FROM run_summary WHERE ") + column + " = ?1");
+    pairs.bind(1, id);
+    while (pairs.step())
+        stale.emplace(pairs.integer(0), pairs.integer(1));
+}
+
+void TrialLog::Impl::markRun(RowId runId)
+{
+    Statement pair(db, "SELECT setup_id, propeller_id FROM run WHERE id = ?1");
+    pair.bind(1, runId);
+    if (pair.step())
+        stale.emplace(pair.integer(0), pair.integer(1));
+}
+
+RunContext TrialLog::Impl::context(RowId setupId, RowId propellerId) const
+{
+    Statement setup(db, "SELECT gear_ratio, wot_from, wot_to FROM setup WHERE id = ?1");
+    setup.bind(1, setupId);
+    if (!setup.step())
+        throw Invalid("The setup of the run does not exist");
+    Statement propeller(db, "SELECT pitch, cupped FROM propeller WHERE id = ?1");
+    propeller.bind(1, propellerId);
+    if (!propeller.step())
+        throw Invalid("The propeller of the run does not exist");
+    return {setup.real(0), setup.optionalReal(1), setup.optionalReal(2), propeller.real(0), propeller.integer(1) != 0};
+}
+
+void TrialLog::Impl::rederive(const char* where, RowId id)
+{
+    const std::string select =
+        std::string("SELECT r.id, r.engine_rpm, r.speed_one_way, r.speed_other_way, r.unit, s.gear_ratio, "
+                    "s.wot_from, s.wot_to, p.pitch, p.cupped FROM run r JOIN setup s ON s.id = r.setup_id "
+                    "JOIN propeller p ON p.id = r.propeller_id WHERE ") +
+        where;
+    Statement runs(db, select);
+    runs.bind(1, id);
+    Statement update(db,
+                     "UPDATE run SET two_way_speed = ?2, two_way_kmh = ?3, theoretical_kmh = ?4, "
+                     "slip_percent = ?5 WHERE id = ?1");
+    while (runs.step()) {
+        RunInput run;
+        run.engineRpm = runs.real(1);
+        run.speedOneWay = runs.real(2);
+        run.speedOtherWay = runs.optionalReal(3);
+        run.unit = UnitFromCode(runs.integer(4));
+        const RunContext context{
+            runs.real(5), runs.optionalReal(6), runs.optionalReal(7), runs.real(8), runs.integer(9) != 0};
+        const TrialRunResult result = Evaluate(run, context);
+        if (result.failure)
+            throw Invalid(std::string("A run of it cannot be worked out with these values: ") + result.failure->what());
+        update.bind(1, runs.integer(0))
+            .bind(2, result.twoWaySpeed)
+            .bind(3, result.twoWayKmh)
+            .bind(4, result.theoreticalKmh)
+            .bind(5, result.slipPercent);
+        update.run();
+        update.reset();
+    }
+}
+
+std::int64_t TrialLog::Impl::runsOf(const char* column, RowId id) const
+{
+    Statement count(db, std::string("SELECT coalesce(sum(runs), 0) FROM run_summary WHERE ") + column + " = ?1");
+    count.bind(1, id);
+    count.step();
+    return count.integer(0);
+}
+
+void BindRun(Statement& statement, int first, const RunInput& run, const RunDerived& derived)
+{
+    statement.bind(first, run.dateTime)
+        .bind(first + 1, run.setupId)
+        .bind(first + 2, run.propellerId)
+        .bind(first + 3, run.engineRpm)
+        .bind(first + 4, run.speedOneWay)
+        .bind(first + 5, run.speedOtherWay)
+        .bind(first + 6, UnitCode(run.unit))
+        .bind(first + 7, run.note)
+        .bind(first + 8, derived.twoWaySpeed)
+        .bind(first + 9, derived.twoWayKmh)
+        .bind(first + 10, derived.theoreticalKmh)
+        .bind(first + 11, derived.slipPercent);
+}
+
+}  // namespace velkaro::triallog

@@ -1,0 +1,170 @@
+#include "run_values.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "failures.h"
+
+namespace velkaro::triallog {
+
+namespace {
+
+bool Positive(double value) { return std::isfinite(value) && value > 0; }
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// "2026-06-14", "2026-06-14T10:32", "2026-06-14 10:32:05" -> the same with
+// a T; anything else -> nullopt.
+std::optional<std::string> NormalisedDateTime(std::string_view text)
+{
+    const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19)
+        return std::nullopt;
+    const auto year = digits(0, 4);
+    const auto month = digits(5, 2);
+    const auto day = digits(8, 2);
+    if (!year || !month || !day || text[4] != '-' || text[7] != '-' || *month < 1 || *month > 12 || *day < 1 ||
+        *day > DaysInMonth(*year, *month))
+        return std::nullopt;
+    std::string normal(text);
+    if (text.size() == 10)
+        return normal;
+    if (text[10] != 'T' && text[10] != ' ')
+        return std::nullopt;
+    normal[10] = 'T';
+    const auto hour = digits(11, 2);
+    const auto minute = digits(14, 2);
+    if (!hour || !minute || text[13] != ':' || *hour > 23 || *minute > 59)
+        return std::nullopt;
+    if (text.size() == 16)
+        return normal;
+    const auto second = digits(17, 2);
+    if (!second || text[16] != ':' || *second > 59)
+        return std::nullopt;
+    return normal;
+}
+
+// The reading that takes a run beyond what the arithmetic can carry: the one
+// that, put back to an ordinary value, lets the run be worked out.
+// RPM 5500, speed 1e300 km/h -> "speed one way".
+std::optional<std::string> FieldBeyondArithmetic(const RunInput& run, const RunContext& context)
+{
+    const std::array<std::pair<const char*, std::function<void(RunInput&)>>, 3> fields = {{
+        {"RPM", [](RunInput& r) { r.engineRpm = 5000; }},
+        {"speed one way", [](RunInput& r) { r.speedOneWay = 50; }},
+        {"speed the other way",
+         [](RunInput& r) { r.speedOtherWay = r.speedOtherWay ? std::optional(50.0) : std::nullopt; }},
+    }};
+    for (const auto& [name, ordinary] : fields) {
+        RunInput tried = run;
+        ordinary(tried);
+        if (!(tried == run) && !Evaluate(tried, context).failure)
+            return name;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int UnitCode(SpeedUnit unit) { return unit == SpeedUnit::Mph ? 1 : unit == SpeedUnit::Knots ? 2 : 0; }
+
+SpeedUnit UnitFromCode(std::int64_t code)
+{
+    return code == 1 ? SpeedUnit::Mph : code == 2 ? SpeedUnit::Knots : SpeedUnit::Kmh;
+}
+
+TrialRunResult Evaluate(const RunInput& run, const RunContext& context)
+{
+    return EvaluateTrialRun({.pitch = context.pitch,
+                             .gearRatio = context.gearRatio,
+                             .engineRpm = run.engineRpm,
+                             .cupped = context.cupped,
+                             .unit = run.unit,
+                             .speedOneWay = run.speedOneWay,
+                             .speedOtherWay = run.speedOtherWay,
+                             .wotFrom = context.wotFrom,
+                             .wotTo = context.wotTo});
+}
+
+std::vector<std::string> WarningsOf(const TrialRunResult& result)
+{
+    std::vector<std::string> warnings;
+    if (result.failure)
+        return warnings;
+    if (result.negativeSlip)
+        warnings.emplace_back(kNegativeSlipWarning);
+    if (result.directionsApart)
+        warnings.emplace_back(kDirectionsApartWarning);
+    if (result.rpmOutsideWot)
+        warnings.emplace_back(kRpmOutsideWotWarning);
+    return warnings;
+}
+
+RunDerived DerivedOf(const RunInput& run, const RunContext& context)
+{
+    const TrialRunResult result = Evaluate(run, context);
+    if (result.failure) {
+        if (const std::optional<std::string> field = FieldBeyondArithmetic(run, context))
+            throw Invalid("The " + *field + " is too large to be worked out");
+        throw *result.failure;
+    }
+    return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
+}
+
+RunInput CheckedRun(const RunInput& run)
+{
+    RunInput checked = run;
+    const std::optional<std::string> dateTime = NormalisedDateTime(run.dateTime);
+    if (!dateTime)
+        throw Invalid("The date and time " + Quoted(run.dateTime) + " is not of the form 2026-06-14T10:32");
+    checked.dateTime = *dateTime;
+    if (!Positive(run.engineRpm))
+        throw Invalid("The RPM must be a number above 0");
+    if (!Positive(run.speedOneWay))
+        throw Invalid("The speed one way must be a number above 0");
+    if (run.speedOtherWay && !Positive(*run.speedOtherWay))
+        throw Invalid("The speed the other way must be a number above 0");
+    return checked;
+}
+
+void CheckSetup(const BoatSetup& setup)
+{
+    if (setup.name.empty())
+        throw Invalid("The setup needs a name");
+    if (!Positive(setup.gearRatio))
+        throw Invalid("The gear ratio must be a number above 0");
+    if ((setup.wotFrom && !Positive(*setup.wotFrom)) || (setup.wotTo && !Positive(*setup.wotTo)))
+        throw Invalid("The WOT range must be given in RPM above 0");
+    if (setup.wotFrom && setup.wotTo && *setup.wotFrom > *setup.wotTo)
+        throw Invalid("The WOT range must run from the lower to the higher RPM");
+}
+
+void CheckPropeller(const Propeller& propeller)
+{
+    if (propeller.label.empty())
+        throw Invalid("The propeller needs a label");
+    if (!Positive(propeller.pitch))
+        throw Invalid("The pitch must be a number above 0");
+    if (!std::isfinite(propeller.diameter) || propeller.diameter < 0)
+        throw Invalid("The diameter must be a number not below 0");
+    if (propeller.blades < 0)
+        throw Invalid("The number of blades must not be below 0");
+}
+
+}  // namespace velkaro::triallog

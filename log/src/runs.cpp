@@ -1,0 +1,164 @@
+// The test log's runs: add, change, delete, and read a page of them in the
+// order asked for, each with its warnings checked again.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "failures.h"
+#include "log_impl.h"
+#include "run_values.h"
+#include "statement.h"
+#include "velkaro/log/trial_log.h"
+
+namespace velkaro::triallog {
+
+RowId TrialLog::Impl::insertRun(const RunInput& input)
+{
+    const RunInput run = CheckedRun(input);
+    const RunDerived derived = DerivedOf(run, context(run.setupId, run.propellerId));
+    Statement insert(db, kInsertRun);
+    BindRun(insert, 1, run, derived);
+    insert.run();
+    stale.emplace(run.setupId, run.propellerId);
+    return sqlite3_last_insert_rowid(db);
+}
+
+namespace {
+
+// Everything a run shows, with what its warnings need.
+constexpr const char* kRunSelect =
+    "SELECT r.id, r.date_time, r.setup_id, r.propeller_id, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
+    "r.unit, r.note, r.two_way_speed, r.two_way_kmh, r.theoretical_kmh, r.slip_percent, s.gear_ratio, "
+    "s.wot_from, s.wot_to, p.pitch, p.cupped FROM run r JOIN setup s ON s.id = r.setup_id "
+    "JOIN propeller p ON p.id = r.propeller_id ";
+
+TrialRun RunFrom(const Statement& row)
+{
+    TrialRun run;
+    run.id = row.integer(0);
+    run.input = {row.text(1),
+                 row.integer(2),
+                 row.integer(3),
+                 row.real(4),
+                 row.real(5),
+                 row.optionalReal(6),
+                 UnitFromCode(row.integer(7)),
+                 row.text(8)};
+    run.derived = {row.real(9), row.real(10), row.real(11), row.real(12)};
+    const RunContext context{
+        row.real(13), row.optionalReal(14), row.optionalReal(15), row.real(16), row.integer(17) != 0};
+    run.warnings = WarningsOf(Evaluate(run.input, context));
+    return run;
+}
+
+}  // namespace
+
+Outcome<RowId> TrialLog::addRun(const RunInput& run)
+{
+    return m_impl->guarded([&] { return m_impl->write([&] { return m_impl->insertRun(run); }); });
+}
+
+Outcome<std::vector<RowId>> TrialLog::addRuns(const std::vector<RunInput>& runs)
+{
+    return m_impl->guarded([&] {
+        return m_impl->write([&] {
+            std::vector<RowId> ids;
+            ids.reserve(runs.size());
+            for (const RunInput& run : runs)
+                ids.push_back(m_impl->insertRun(run));
+            return ids;
+        });
+    });
+}
+
+Status TrialLog::updateRun(RowId id, const RunInput& input)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            const RunInput run = CheckedRun(input);
+            const RunDerived derived = DerivedOf(run, m_impl->context(run.setupId, run.propellerId));
+            m_impl->markRun(id);
+            m_impl->stale.emplace(run.setupId, run.propellerId);
+            Statement update(m_impl->db,
+                             "UPDATE run SET date_time = ?2, setup_id = ?3, propeller_id = ?4, engine_rpm = ?5, "
+                             "speed_one_way = ?6, speed_other_way = ?7, unit = ?8, note = ?9, two_way_speed = ?10, "
+                             "two_way_kmh = ?11, theoretical_kmh = ?12, slip_percent = ?13 WHERE id = ?1");
+            update.bind(1, id);
+            BindRun(update, 2, run, derived);
+            update.run();
+            if (sqlite3_changes(m_impl->db) == 0)
+                throw Invalid("The run no longer exists");
+        });
+    });
+}
+
+Status TrialLog::deleteRun(RowId id)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            m_impl->markRun(id);
+            Statement remove(m_impl->db, "DELETE FROM run WHERE id = ?1");
+            remove.bind(1, id).run();
+            if (sqlite3_changes(m_impl->db) == 0)
+                throw Invalid("The run no longer exists");
+        });
+    });
+}
+
+Outcome<TrialRun> TrialLog::run(RowId id) const
+{
+    return m_impl->guarded([&] {
+        Statement row(m_impl->db, std::string(kRunSelect) + "WHERE r.id = ?1");
+        row.bind(1, id);
+        if (!row.step())
+            throw Invalid("The run no longer exists");
+        return RunFrom(row);
+    });
+}
+
+Outcome<std::int64_t> TrialLog::runCount(RowId setupId) const
+{
+    return m_impl->guarded([&] { return m_impl->runsOf("setup_id", setupId); });
+}
+
+Outcome<std::vector<TrialRun>> TrialLog::runs(RowId setupId, std::int64_t offset, std::int64_t limit, RunOrder order,
+                                              bool descending) const
+{
+    return m_impl->guarded([&] {
+        // Only these fixed texts ever enter the statement.
+        const char* key = "";
+        switch (order) {
+        case RunOrder::DateTime:
+            break;
+        case RunOrder::Propeller:
+            key = "p.label {}, ";
+            break;
+        case RunOrder::EngineRpm:
+            key = "r.engine_rpm {}, ";
+            break;
+        case RunOrder::TwoWaySpeed:
+            key = "r.two_way_kmh {}, ";
+            break;
+        case RunOrder::Slip:
+            key = "r.slip_percent {}, ";
+            break;
+        }
+        const std::string direction = descending ? "DESC" : "ASC";
+        std::string orderBy = std::string(key) + "r.date_time {}, r.id {}";
+        for (std::size_t at = orderBy.find("{}"); at != std::string::npos; at = orderBy.find("{}"))
+            orderBy.replace(at, 2, direction);
+        Statement rows(m_impl->db,
+                       std::string(kRunSelect) + "WHERE r.setup_id = ?1 ORDER BY " + orderBy + " LIMIT ?2 OFFSET ?3");
+        rows.bind(1, setupId).bind(2, std::max<std::int64_t>(limit, 0)).bind(3, std::max<std::int64_t>(offset, 0));
+        std::vector<TrialRun> runs;
+        while (rows.step())
+            runs.push_back(RunFrom(rows));
+        return runs;
+    });
+}
+
+}  // namespace velkaro::triallog

@@ -2,11 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <string_view>
-#include <utility>
 
 #include "failures.h"
+#include "velkaro/core/run_date.h"
 
 namespace velkaro::triallog {
 
@@ -60,26 +59,6 @@ std::optional<std::string> NormalisedDateTime(std::string_view text)
     return normal;
 }
 
-// The reading that takes a run beyond what the arithmetic can carry: the one
-// that, put back to an ordinary value, lets the run be worked out.
-// RPM 5500, speed 1e300 km/h -> "speed one way".
-std::optional<std::string> FieldBeyondArithmetic(const RunInput& run, const RunContext& context)
-{
-    const std::array<std::pair<const char*, std::function<void(RunInput&)>>, 3> fields = {{
-        {"RPM", [](RunInput& r) { r.engineRpm = 5000; }},
-        {"speed one way", [](RunInput& r) { r.speedOneWay = 50; }},
-        {"speed the other way",
-         [](RunInput& r) { r.speedOtherWay = r.speedOtherWay ? std::optional(50.0) : std::nullopt; }},
-    }};
-    for (const auto& [name, ordinary] : fields) {
-        RunInput tried = run;
-        ordinary(tried);
-        if (!(tried == run) && !Evaluate(tried, context).failure)
-            return name;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int UnitCode(SpeedUnit unit) { return unit == SpeedUnit::Mph ? 1 : unit == SpeedUnit::Knots ? 2 : 0; }
@@ -89,17 +68,26 @@ SpeedUnit UnitFromCode(std::int64_t code)
     return code == 1 ? SpeedUnit::Mph : code == 2 ? SpeedUnit::Knots : SpeedUnit::Kmh;
 }
 
+namespace {
+
+TrialRunInput InputOf(const RunInput& run, const RunContext& context)
+{
+    return {.pitch = context.pitch,
+            .gearRatio = context.gearRatio,
+            .engineRpm = run.engineRpm,
+            .cupped = context.cupped,
+            .unit = run.unit,
+            .speedOneWay = run.speedOneWay,
+            .speedOtherWay = run.speedOtherWay,
+            .wotFrom = context.wotFrom,
+            .wotTo = context.wotTo};
+}
+
+}  // namespace
+
 TrialRunResult Evaluate(const RunInput& run, const RunContext& context)
 {
-    return EvaluateTrialRun({.pitch = context.pitch,
-                             .gearRatio = context.gearRatio,
-                             .engineRpm = run.engineRpm,
-                             .cupped = context.cupped,
-                             .unit = run.unit,
-                             .speedOneWay = run.speedOneWay,
-                             .speedOtherWay = run.speedOtherWay,
-                             .wotFrom = context.wotFrom,
-                             .wotTo = context.wotTo});
+    return EvaluateTrialRun(InputOf(run, context));
 }
 
 std::vector<std::string> WarningsOf(const TrialRunResult& result)
@@ -111,6 +99,8 @@ std::vector<std::string> WarningsOf(const TrialRunResult& result)
         warnings.emplace_back(kNegativeSlipWarning);
     if (result.directionsApart)
         warnings.emplace_back(kDirectionsApartWarning);
+    if (result.oneWay)
+        warnings.emplace_back(kOneWayWarning);
     if (result.rpmOutsideWot)
         warnings.emplace_back(kRpmOutsideWotWarning);
     return warnings;
@@ -118,12 +108,13 @@ std::vector<std::string> WarningsOf(const TrialRunResult& result)
 
 RunDerived DerivedOf(const RunInput& run, const RunContext& context)
 {
+    // The same rule as the run form's, so that a reading the figures cannot
+    // carry is refused here too, naming it, before it reaches a sum.
+    if (const std::optional<std::string> beyond = ReadingBeyondArithmetic(InputOf(run, context)))
+        throw Invalid(*beyond);
     const TrialRunResult result = Evaluate(run, context);
-    if (result.failure) {
-        if (const std::optional<std::string> field = FieldBeyondArithmetic(run, context))
-            throw Invalid("The " + *field + " is too large to be worked out");
+    if (result.failure)
         throw *result.failure;
-    }
     return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
 }
 
@@ -131,8 +122,15 @@ RunInput CheckedRun(const RunInput& run)
 {
     RunInput checked = run;
     const std::optional<std::string> dateTime = NormalisedDateTime(run.dateTime);
-    if (!dateTime)
+    if (!dateTime) {
+        // The core's reading names a day or time that does not exist
+        // ("There is no 31 February"); any other text is quoted here, made
+        // printable, and the form the store takes is named.
+        const std::optional<std::string> problem = ReadRunDate(run.dateTime, RegionalDateForm{}).problem;
+        if (problem && problem->starts_with("There is no "))
+            throw Invalid(*problem);
         throw Invalid("The date and time " + Quoted(run.dateTime) + " is not of the form 2026-06-14T10:32");
+    }
     checked.dateTime = *dateTime;
     if (!Positive(run.engineRpm))
         throw Invalid("The RPM must be a number above 0");

@@ -239,16 +239,18 @@ TEST_P(RunValues, AreTheCoresAndAreKept)
 const std::string kNegative = "Negative slip: check the tachometer, the pitch and the gear ratio";
 const std::string kApart = "The two directions are more than 10 % apart: current or wind. Run again";
 const std::string kOutside = "The RPM lies outside the WOT range of the setup";
+const std::string kOneWay = "Measured in one direction only: current and wind are not cancelled out";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunValues,
     testing::Values(
-        RunValueCase{"One_way_as_calculate_slip", Reading(5500, 80), "A", "80", "80", "15,01", {}},
+        RunValueCase{"One_way_as_calculate_slip", Reading(5500, 80), "A", "80", "80", "15,01", {kOneWay}},
         RunValueCase{"Two_ways", Reading(5500, 78, 82), "A", "80", "80", "15,01", {}},
-        RunValueCase{"Cupped", Reading(5500, 80), "C", "80", "80", "18,64", {}},
+        RunValueCase{"Cupped", Reading(5500, 80), "C", "80", "80", "18,64", {kOneWay}},
         RunValueCase{"In_mph", Reading(5500, 49, 51, SpeedUnit::Mph), "A", "50", "80,45", "14,53", {}},
-        RunValueCase{"In_knots", Reading(5500, 43.2, std::nullopt, SpeedUnit::Knots), "A", "43,2", "80,01", "15", {}},
-        RunValueCase{"Negative_slip", Reading(5500, 123.456), "A", "123,46", "123,46", "-31,16", {kNegative}},
+        RunValueCase{
+            "In_knots", Reading(5500, 43.2, std::nullopt, SpeedUnit::Knots), "A", "43,2", "80,01", "15", {kOneWay}},
+        RunValueCase{"Negative_slip", Reading(5500, 123.456), "A", "123,46", "123,46", "-31,16", {kNegative, kOneWay}},
         RunValueCase{"Directions_apart", Reading(5500, 80, 88.02), "A", "84,01", "84,01", "10,75", {kApart}},
         RunValueCase{"Outside_wot", Reading(5900, 82, 84), "B", "83", "83", "9,15", {kOutside}},
         RunValueCase{"All_three", Reading(6000, 100, 120), "B", "110", "110", "-18,4", {kNegative, kApart, kOutside}}),
@@ -288,6 +290,28 @@ TEST_P(Refusals, SayWhyAndChangeNothing)
     EXPECT_EQ(log->exportCsv(std::nullopt, '.').value, before);
     EXPECT_EQ(log->setups().value, setups);
     EXPECT_EQ(log->propellers().value, propellers);
+}
+
+// A tiny pitch and a huge gear ratio let an RPM of 9,2E18 be worked out on
+// its own, but the setup's averages round it through a 64-bit integer: once
+// stored, every comparison of the setup failed and hid all its propellers.
+TEST(RunsTheComparisonCannotCarry, AreRefusedAndTheComparisonStillWorks)
+{
+    Workspace w;
+    auto log = MustOpen(w / "huge.velkarolog");
+    const RowId setup = *log->addSetup({.name = "Odd", .gearRatio = 1e6}).value;
+    const RowId propeller = *log->addPropeller({.label = "Tiny", .pitch = 1e-12}).value;
+    const RunInput run{.dateTime = "2026-06-14T10:00",
+                       .setupId = setup,
+                       .propellerId = propeller,
+                       .engineRpm = 9.2e18,
+                       .speedOneWay = 1};
+    const Outcome<RowId> added = log->addRun(run);
+    ASSERT_TRUE(added.failure);
+    EXPECT_EQ(added.failure->message, "The RPM is too large to be worked out");
+    const auto compared = log->compare(setup, SpeedUnit::Kmh);
+    ASSERT_FALSE(compared.failure) << compared.failure->message;
+    EXPECT_TRUE(compared.value->empty());
 }
 
 Status AddRun(TrialLog& log, const ExampleIds& ids, std::function<void(RunInput&)> change)
@@ -355,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](TrialLog& log, const ExampleIds& ids) {
                         return AddRun(log, ids, [](RunInput& r) { r.dateTime = "2026-02-29"; });
                     },
-                    "The date and time \"2026-02-29\" is not of the form 2026-06-14T10:32"},
+                    "There is no 29 February in 2026"},
         RefusalCase{
             "Run_rpm_zero",
             [](TrialLog& log, const ExampleIds& ids) { return AddRun(log, ids, [](RunInput& r) { r.engineRpm = 0; }); },

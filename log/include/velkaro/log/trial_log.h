@@ -141,6 +141,7 @@ struct RunDerived {
 //   "Negative slip: check the tachometer, the pitch and the gear ratio"
 //   "The two directions are more than 10 % apart: current or wind. Run again"
 //   "The RPM lies outside the WOT range of the setup"
+//   "Measured in one direction only: current and wind are not cancelled out"
 struct TrialRun {
     RowId id = 0;
     RunInput input;

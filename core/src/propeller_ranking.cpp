@@ -61,24 +61,12 @@ PurposeAnswer Answer(Purpose purpose, const std::string& title, std::vector<Entr
 
 std::optional<RangePlace> PlaceOf(const PropellerMeasures& p, const RankingRequest& request)
 {
-    if (!request.wotFrom || !request.wotTo || p.wotRuns == 0)
-        return std::nullopt;
-    const std::optional<RangePosition> position = PositionInRange(p.wotRpm, *request.wotFrom, *request.wotTo);
-    return position ? std::optional<RangePlace>(position->place) : std::nullopt;
+    return p.wotRuns > 0 ? PlaceInRange(p.wotRpm, request.wotFrom, request.wotTo) : std::nullopt;
 }
 
 bool Outside(const std::optional<RangePlace>& place)
 {
     return place && (*place == RangePlace::Below || *place == RangePlace::Above);
-}
-
-std::optional<double> ShownSpeed(double kmh, SpeedUnit unit)
-{
-    try {
-        return SpeedFromKmh(kmh, unit);
-    } catch (const ArithmeticError&) {
-        return std::nullopt;
-    }
 }
 
 PurposeAnswer TopSpeed(const RankingRequest& r)

@@ -17,17 +17,6 @@ std::string Plural(std::int64_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The speed as the comparison shows it; a mean the conversion cannot carry
-// has no figure to name.
-std::optional<double> ShownSpeed(double kmh, SpeedUnit unit)
-{
-    try {
-        return SpeedFromKmh(kmh, unit);
-    } catch (const ArithmeticError&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 std::optional<RangePosition> PositionInRange(double rpm, double from, double to)
@@ -72,7 +61,24 @@ const char* RangePlaceWords(RangePlace place)
     return "above the range";
 }
 
+std::optional<RangePlace> PlaceInRange(double rpm, std::optional<double> from, std::optional<double> to)
+{
+    if (!from || !to)
+        return std::nullopt;
+    const std::optional<RangePosition> position = PositionInRange(rpm, *from, *to);
+    return position ? std::optional<RangePlace>(position->place) : std::nullopt;
+}
+
 double WholeRpm(double rpm) { return std::floor(rpm + 0.5); }
+
+std::optional<double> ShownSpeed(double kmh, SpeedUnit unit)
+{
+    try {
+        return SpeedFromKmh(kmh, unit);
+    } catch (const ArithmeticError&) {
+        return std::nullopt;
+    }
+}
 
 namespace {
 
@@ -90,10 +96,7 @@ std::optional<double> FastestShown(const VerdictRequest& request)
 
 std::optional<RangePlace> PlaceOf(const PropellerFigures& p, const VerdictRequest& request)
 {
-    if (!request.wotFrom || !request.wotTo)
-        return std::nullopt;
-    const std::optional<RangePosition> position = PositionInRange(p.averageRpm, *request.wotFrom, *request.wotTo);
-    return position ? std::optional<RangePlace>(position->place) : std::nullopt;
+    return PlaceInRange(p.averageRpm, request.wotFrom, request.wotTo);
 }
 
 bool AtAnEnd(const std::optional<RangePlace>& place)

@@ -38,8 +38,17 @@ std::optional<RangePosition> PositionInRange(double rpm, double from, double to)
 // "above the range".
 const char* RangePlaceWords(RangePlace place);
 
+// The place of `rpm` in a range that may be missing or no range at all:
+// nothing then.
+std::optional<RangePlace> PlaceInRange(double rpm, std::optional<double> from, std::optional<double> to);
+
 // An RPM as the comparison shows it: whole, halves up (4999.5 -> 5000).
 double WholeRpm(double rpm);
+
+// A mean km/h as the comparison shows it in `unit` (SpeedFromKmh: 2
+// decimals through the calculator's constants); nothing where the
+// conversion cannot carry it.
+std::optional<double> ShownSpeed(double kmh, SpeedUnit unit);
 
 // One propeller's figures over its clean two-way runs (no warning, both
 // directions, not set aside).

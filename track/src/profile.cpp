@@ -9,9 +9,9 @@ namespace velkaro::track {
 
 namespace {
 
-// Long enough that position jitter at 10 Hz does not read as speed, short
-// enough that a hole shot keeps its shape.
-constexpr double kProfileHalfWindow = 1.0;
+// Long enough that position noise at 10 Hz reads as less than 1.5 km/h,
+// short enough that a hole shot keeps its shape.
+constexpr double kProfileHalfWindow = 2.0;
 
 }  // namespace
 
@@ -39,6 +39,9 @@ std::vector<SpeedSample> SpeedProfile(const Track& track, std::size_t maxSamples
             }
         }
         profile.push_back({motion.seconds[i], velocity[i].kmh});
+    }
+    if (!profile.empty() && std::isnan(profile.back().kmh)) {
+        profile.pop_back();
     }
     return profile;
 }

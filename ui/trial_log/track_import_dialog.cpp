@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "form_keys.h"
@@ -160,11 +161,11 @@ TrackImportDialog::TrackImportDialog(const QString& trackPath, const TrackReadin
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(Summary);
-    column->addWidget(Plot, 2);
+    column->addWidget(Plot, 3);
     column->addLayout(choiceRow);
     column->addWidget(
         MakeImportLabel(this, "Runs &found (untick a run to leave it out; type its RPM in its row)", ProposedRuns));
-    column->addWidget(ProposedRuns, 3);
+    column->addWidget(ProposedRuns, 2);
     column->addWidget(HoleShots);
     column->addLayout(buttons);
     resize(760, 560);
@@ -226,6 +227,9 @@ void TrackImportDialog::fillTable()
         }
     }
     ProposedRuns->resizeColumnsToContents();
+    // Room for an RPM as typed.
+    const int rpmWidth = QFontMetrics(ProposedRuns->font()).horizontalAdvance(QStringLiteral("000000")) + 16;
+    ProposedRuns->setColumnWidth(Rpm, std::max(ProposedRuns->columnWidth(Rpm), rpmWidth));
     if (!m_runs.empty())
         ProposedRuns->setCurrentCell(0, Rpm);
 }

@@ -33,6 +33,16 @@ double TickStep(double span, int wanted)
     return 10 * power;
 }
 
+// A step of time a clock reads easily, for about `wanted` ticks.
+double TimeStep(double seconds, int wanted)
+{
+    const double rough = seconds / std::max(1, wanted);
+    for (const double step : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0, 3600.0})
+        if (step >= rough)
+            return step;
+    return 3600 * std::ceil(rough / 3600);
+}
+
 // Minutes and seconds since the first point: "12:30".
 QString ClockSince(double seconds)
 {
@@ -87,11 +97,12 @@ void TrackPlot::paintEvent(QPaintEvent*)
     }
     const double speedStep = TickStep(topSpeed, 5);
     topSpeed = std::ceil(topSpeed / speedStep) * speedStep;
-    const double timeStep = std::max(1.0, TickStep(lastSecond, 8));
+    const double timeStep = TimeStep(lastSecond, 8);
 
     const int left = metrics.horizontalAdvance(QStringLiteral("0000")) + line;
-    // Two rows above the plot: the two-way runs' bars, then the numbers.
-    const QRectF plot(left, 2.5 * line, width() - left - line, height() - 4.5 * line);
+    // Two rows above the plot (the two-way runs' bars, then the pass
+    // numbers) and two below (the times, then what the axes are).
+    const QRectF plot(left, 2.5 * line, width() - left - line, height() - 5 * line - 4);
     if (plot.width() < 10 || plot.height() < 10)
         return;
     const auto x = [&](double seconds) { return plot.left() + seconds / lastSecond * plot.width(); };

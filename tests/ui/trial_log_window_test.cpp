@@ -878,6 +878,8 @@ private slots:
                                         << "3 runs were added to the log." << QList<int>({5500, 5500, 5500});
         QTest::newRow("an RPM missing") << "C" << 0 << "" << QStringList({"5500", "5400", "", "5200"}) << -1 << false
                                         << "Type the RPM of passes 5 + 6." << QList<int>();
+        QTest::newRow("an RPM that is no number") << "C" << 0 << "55OO" << QStringList() << -1 << false
+                                                  << "The RPM of passes 1 + 2 is not a number above 0." << QList<int>();
         QTest::newRow("cancelled") << "C" << 0 << "5500" << QStringList() << -1 << true << "" << QList<int>();
         QTest::newRow("comma, in mph") << "de_DE" << 1 << "5500" << QStringList() << -1 << false
                                        << "4 runs were added to the log." << fourAt5500;

@@ -27,7 +27,7 @@ namespace {
 // A read shorter than this shows no dialog at all.
 constexpr int kReadShowAfterMs = 400;
 constexpr int kReadProgressSteps = 1000;
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 // Samples of the plot: more than a wide screen has pixels across.
 constexpr std::size_t kProfileSamples = 4000;
 

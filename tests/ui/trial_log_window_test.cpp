@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -29,6 +30,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,7 +51,13 @@
 #include "trial_log/import_progress.h"
 #include "trial_log/record_dialog.h"
 #include "trial_log/run_chart.h"
+#include "trial_log/track_import_dialog.h"
+#include "trial_log/track_plot.h"
+#include "trial_log/track_reading.h"
 #include "trial_log/trial_log_window.h"
+#include "trial_simulator.h"
+#include "velkaro/core/number_text.h"
+#include "velkaro/core/planner.h"
 #include "velkaro/log/trial_log.h"
 #include "window_set.h"
 #include "window_test.h"
@@ -57,6 +65,7 @@
 using velkaro::testing_support::ModalAnswerer;
 using velkaro::testing_support::RunWhileModal;
 using velkaro::ui::RecordDialog;
+using velkaro::ui::TrackImportDialog;
 using velkaro::ui::TTrialLogForm;
 
 namespace {
@@ -256,6 +265,78 @@ private:
     }
 
     static void showPage(int page) { in<QTabWidget>(testLog(), "Pages")->setCurrentIndex(page); }
+
+    // Presses "Import GPS track…" and hands the dialog to `drive` once it
+    // is up; a dialog still open afterwards is cancelled. Returns when the
+    // command has ended; false when no dialog came up.
+    static bool driveTrackImport(const std::function<void(TrackImportDialog*)>& drive)
+    {
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TrackImportDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            timer.stop();
+            QApplication::setActiveWindow(dialog);
+            (void)QTest::qWaitForWindowActive(dialog);
+            drive(dialog);
+            if (dialog->isVisible())
+                in<QPushButton>(dialog, "CancelButton")->click();
+        });
+        timer.start();
+        press("ImportTrackButton");
+        QApplication::setActiveWindow(testLog());
+        return seen;
+    }
+
+    // Types `text` into the RPM cell of `row` as a user does: F2, the
+    // digits, Return.
+    static void typeRpm(QTableWidget* table, int row, const QString& text)
+    {
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentCell(row, TrackImportDialog::Rpm);
+        QTest::keyClick(table, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY2(qobject_cast<QLineEdit*>(editor), "the RPM cell opens no editor");
+        QTest::keyClicks(editor, text);
+        const QPointer<QWidget> open(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view closes its editor a moment after Return.
+        QTRY_VERIFY(!open || !open->isVisible());
+    }
+
+    // The runs the user's log holds for its first setup, read from the file
+    // with the window closed.
+    static std::vector<velkaro::triallog::TrialRun> runsInTheLog()
+    {
+        velkaro::ui::DestroyWindowSet();
+        auto log =
+            velkaro::triallog::TrialLog::Open(std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
+                                              velkaro::triallog::OpenMode::OpenExisting)
+                .log;
+        if (!log)
+            return {};
+        auto runs = log->runs(1, 0, 1000);
+        return runs.value.value_or(std::vector<velkaro::triallog::TrialRun>{});
+    }
+
+    // A simulated sea trial of four pairs (65, 65, 45 and 30 km/h through
+    // the water, 2.5 km/h of current) written as a GPX file at 1 Hz.
+    static velkaro::track::testing::Trial writeTrial(const QString& path)
+    {
+        velkaro::track::testing::TrialPlan plan;
+        plan.format = velkaro::track::Format::Gpx;
+        plan.hz = 1;
+        plan.seed = 7;
+        velkaro::track::testing::Trial trial = velkaro::track::testing::SimulateTrial(plan);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(trial.text.data(), static_cast<qint64>(trial.text.size()));
+        return trial;
+    }
 
     static void addSetup(const QString& name, const QString& gearRatio, const QString& from, const QString& to)
     {
@@ -778,6 +859,331 @@ private slots:
                 .log;
         QVERIFY(log);
         QCOMPARE(*log->runCount(1).value, cancel ? 0 : kLines);
+    }
+
+    // A sea trial's track proposed for the log: each pair of passes one
+    // two-way run at the trial's true speed, in the log's unit with the
+    // regional decimal separator; "Import" adds exactly the ticked runs
+    // with their RPM, or nothing when a run has no RPM or the dialog is
+    // cancelled.
+    void trackImport_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("unit");  // as the unit box lists them
+        QTest::addColumn<QString>("rpmForAll");
+        QTest::addColumn<QStringList>("rowRpms");  // typed in the rows; "" none
+        QTest::addColumn<int>("untick");           // a row, or -1
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QList<int>>("addedRpms");
+        const QList<int> fourAt5500 = {5500, 5500, 5500, 5500};
+        QTest::newRow("one RPM for all") << "C" << 0 << "5500" << QStringList() << -1 << false
+                                         << "4 runs were added to the log." << fourAt5500;
+        QTest::newRow("an RPM per row") << "C" << 0 << "" << QStringList({"5500", "5400", "5300", "5200"}) << -1
+                                        << false << "4 runs were added to the log."
+                                        << QList<int>({5500, 5400, 5300, 5200});
+        QTest::newRow("a row's own RPM before the one for all")
+            << "C" << 0 << "5500" << QStringList({"", "5450"}) << -1 << false << "4 runs were added to the log."
+            << QList<int>({5500, 5450, 5500, 5500});
+        QTest::newRow("a run unticked") << "C" << 0 << "5500" << QStringList() << 2 << false
+                                        << "3 runs were added to the log." << QList<int>({5500, 5500, 5500});
+        QTest::newRow("an RPM missing") << "C" << 0 << "" << QStringList({"5500", "5400", "", "5200"}) << -1 << false
+                                        << "Type the RPM of passes 5 + 6." << QList<int>();
+        QTest::newRow("an RPM that is no number") << "C" << 0 << "55OO" << QStringList() << -1 << false
+                                                  << "The RPM of passes 1 + 2 is not a number above 0." << QList<int>();
+        QTest::newRow("cancelled") << "C" << 0 << "5500" << QStringList() << -1 << true << "" << QList<int>();
+        QTest::newRow("comma, in mph") << "de_DE" << 1 << "5500" << QStringList() << -1 << false
+                                       << "4 runs were added to the log." << fourAt5500;
+    }
+    void trackImport()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, unit);
+        QFETCH(QString, rpmForAll);
+        QFETCH(QStringList, rowRpms);
+        QFETCH(int, untick);
+        QFETCH(bool, cancel);
+        QFETCH(QString, box);
+        QFETCH(QList<int>, addedRpms);
+        velkaro::ui::DestroyWindowSet();
+        QLocale::setDefault(QLocale(language));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+        const char separator = language == QStringLiteral("C") ? '.' : ',';
+        const QString gpx = m_dataHome->filePath(QStringLiteral("trial.gpx"));
+        const velkaro::track::testing::Trial trial = writeTrial(gpx);
+
+        ModalAnswerer answerer;
+        answerer.leaveAlone([](QWidget* w) {
+            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
+                   qobject_cast<TrackImportDialog*>(w) || qobject_cast<QProgressDialog*>(w);
+        });
+        answerer.onFileDialog([gpx](QFileDialog* d) {
+            d->selectFile(gpx);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        QStringList headings;
+        QList<QStringList> cells;
+        bool shown = false;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            in<QComboBox>(testLog(), "UnitBox")->setCurrentIndex(unit);
+            shown = driveTrackImport([&](TrackImportDialog* dialog) {
+                auto* table = in<QTableWidget>(dialog, "ProposedRuns");
+                for (int c = 0; c < table->columnCount(); ++c)
+                    headings << table->horizontalHeaderItem(c)->text();
+                for (int r = 0; r < table->rowCount(); ++r) {
+                    QStringList texts;
+                    for (int c = 0; c < table->columnCount(); ++c)
+                        texts << table->item(r, c)->text();
+                    cells << texts;
+                }
+                auto* propeller = in<QComboBox>(dialog, "PropellerChoice");
+                QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);
+                QTest::keyClick(propeller, Qt::Key_Down);
+                if (!rpmForAll.isEmpty()) {
+                    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+                    QTest::keyClicks(QApplication::focusWidget(), rpmForAll);
+                }
+                for (int r = 0; r < rowRpms.size(); ++r)
+                    if (!rowRpms[r].isEmpty())
+                        typeRpm(table, r, rowRpms[r]);
+                if (untick >= 0) {
+                    table->setFocus(Qt::TabFocusReason);
+                    table->setCurrentCell(untick, TrackImportDialog::Passes);
+                    QTest::keyClick(table, Qt::Key_Space);
+                    QCOMPARE(table->item(untick, TrackImportDialog::Passes)->checkState(), Qt::Unchecked);
+                }
+                in<QComboBox>(dialog, "SetupChoice")->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget(), cancel ? Qt::Key_Escape : Qt::Key_Return);
+            });
+        }));
+        QVERIFY(shown);
+        QCOMPARE(answerer.fileDialogsSeen(), 1);
+
+        // The table: one row per pair, the speeds in the unit chosen.
+        const QString unitName = QStringList({"km/h", "mph", "knots"})[unit];
+        QCOMPARE(headings,
+                 QStringList({"Passes",
+                              "Time",
+                              "Direction",
+                              "Length (m)",
+                              QStringLiteral("Speed one way (%1)").arg(unitName),
+                              QStringLiteral("Speed other way (%1)").arg(unitName),
+                              QStringLiteral("Two-way (%1)").arg(unitName),
+                              QStringLiteral("Current (%1)").arg(unitName),
+                              "RPM"}));
+        QCOMPARE(cells.size(), qsizetype{4});
+        const double kmhPerUnit = unit == 1 ? 1.609 : 1.0;
+        const auto read = [separator](const QString& text) {
+            return velkaro::ReadNumber(text.toStdString(), separator).value_or(-1e9);
+        };
+        for (int r = 0; r < 4; ++r) {
+            const QStringList& row = cells[r];
+            QCOMPARE(row[TrackImportDialog::Passes], QStringLiteral("%1 + %2").arg(2 * r + 1).arg(2 * r + 2));
+            for (int c : {TrackImportDialog::OneWay, TrackImportDialog::OtherWay, TrackImportDialog::TwoWay})
+                QVERIFY2(row[c].contains(QLatin1Char(separator)), qPrintable(row[c]));
+            const double twoWay = read(row[TrackImportDialog::TwoWay]) * kmhPerUnit;
+            const double current = read(row[TrackImportDialog::Current]) * kmhPerUnit;
+            QVERIFY2(std::fabs(twoWay - trial.waterKmh[static_cast<std::size_t>(r)]) <= 0.2 + 0.01 * kmhPerUnit,
+                     qPrintable(row.join(QLatin1Char('|'))));
+            QVERIFY2(std::fabs(current - trial.currentKmh) <= 0.3 + 0.01 * kmhPerUnit,
+                     qPrintable(row.join(QLatin1Char('|'))));
+            for (int way = 0; way < 2; ++way) {
+                const double found = read(row[TrackImportDialog::OneWay + way]) * kmhPerUnit;
+                const double truth = trial.passes[static_cast<std::size_t>(2 * r + way)].groundKmh;
+                QVERIFY2(std::fabs(found - truth) <= 0.5, qPrintable(row.join(QLatin1Char('|'))));
+            }
+        }
+
+        if (box.isEmpty()) {
+            QCOMPARE(answerer.boxes().size(), std::size_t{0});
+        } else {
+            QCOMPARE(answerer.boxes().size(), std::size_t{1});
+            QCOMPARE(answerer.boxes()[0].text, box);
+        }
+        // The log holds exactly the runs imported, as the table showed them.
+        const std::vector<velkaro::triallog::TrialRun> runs = runsInTheLog();
+        QCOMPARE(static_cast<int>(runs.size()), addedRpms.size());
+        int r = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i, ++r) {
+            if (r == untick)
+                ++r;
+            const velkaro::triallog::RunInput& run = runs[i].input;
+            const QStringList& row = cells[r];
+            QCOMPARE(run.engineRpm, static_cast<double>(addedRpms[static_cast<int>(i)]));
+            QCOMPARE(run.propellerId, velkaro::triallog::RowId{2});  // B
+            QCOMPARE(run.unit, static_cast<velkaro::SpeedUnit>(unit));
+            QCOMPARE(QString::fromStdString(velkaro::WriteTwoDecimals(run.speedOneWay, separator)),
+                     row[TrackImportDialog::OneWay]);
+            QVERIFY(run.speedOtherWay);
+            QCOMPARE(QString::fromStdString(velkaro::WriteTwoDecimals(*run.speedOtherWay, separator)),
+                     row[TrackImportDialog::OtherWay]);
+            QVERIFY2(QString::fromStdString(run.dateTime).endsWith(QLatin1Char('T') + row[TrackImportDialog::Time]),
+                     run.dateTime.c_str());
+            QVERIFY2(QString::fromStdString(run.note).startsWith(
+                         QStringLiteral("GPS track trial.gpx, pass %1 ").arg(2 * r + 1)),
+                     run.note.c_str());
+            QVERIFY2(QString::fromStdString(run.note).contains(QStringLiteral(", pass %1 ").arg(2 * r + 2)),
+                     run.note.c_str());
+        }
+    }
+
+    // A track the reader refuses: its message, naming the file and the
+    // line and point, and the log is left as it was.
+    void damagedTrackSaysWhereAndAddsNothing()
+    {
+        const QString gpx = m_dataHome->filePath(QStringLiteral("backwards.gpx"));
+        {
+            QFile file(gpx);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<?xml version=\"1.0\"?>\n"
+                       "<gpx version=\"1.1\" creator=\"logger\">\n"
+                       "<trk><trkseg>\n"
+                       "<trkpt lat=\"45.0\" lon=\"7.0\"><time>2026-06-14T10:32:05Z</time></trkpt>\n"
+                       "<trkpt lat=\"45.0001\" lon=\"7.0\"><time>2026-06-14T10:32:06Z</time></trkpt>\n"
+                       "<trkpt lat=\"45.0002\" lon=\"7.0\"><time>2026-06-14T10:32:04Z</time></trkpt>\n"
+                       "</trkseg></trk></gpx>\n");
+        }
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        answerer.onFileDialog([gpx](QFileDialog* d) {
+            d->selectFile(gpx);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        bool dialogShown = true;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            dialogShown = driveTrackImport([](TrackImportDialog*) {});
+        }));
+        QVERIFY(!dialogShown);
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QCOMPARE(answerer.boxes()[0].text,
+                 QDir::toNativeSeparators(gpx) +
+                     QStringLiteral(":6: the time goes back from 2026-06-14T10:32:06.0Z to 2026-06-14T10:32:04.0Z "
+                                    "at point 3."));
+        QCOMPARE(runsInTheLog().size(), std::size_t{0});
+    }
+
+    // A long read shows its progress, and Cancel stops it with nothing
+    // read and no dialog of runs.
+    void trackReadIsCancelled()
+    {
+        const QString gpx = m_dataHome->filePath(QStringLiteral("trial.gpx"));
+        writeTrial(gpx);
+        ModalAnswerer answerer;
+        answerer.leaveAlone([](QWidget* w) {
+            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
+                   qobject_cast<QProgressDialog*>(w) || qobject_cast<TrackImportDialog*>(w);
+        });
+        answerer.onFileDialog([gpx](QFileDialog* d) {
+            d->selectFile(gpx);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        // The read waits after its first block until Cancel has been
+        // pressed: however fast the machine, it cannot end first.
+        std::atomic<bool> pressed{false};
+        velkaro::ui::SetTrackReadWatcher([&pressed](std::int64_t) {
+            for (int waited = 0; !pressed && waited < 120'000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        const auto unwatch = qScopeGuard([] { velkaro::ui::SetTrackReadWatcher({}); });
+        QString label;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* progress = testLog()->findChild<QProgressDialog*>(QStringLiteral("TrackReadProgress"));
+            if (!progress || !progress->isVisible() || pressed)
+                return;
+            label = progress->labelText();
+            auto* button = progress->findChild<QPushButton*>();
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            pressed = true;
+        });
+        watch.start();
+        bool dialogShown = true;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            dialogShown = driveTrackImport([](TrackImportDialog*) {});
+        }));
+        watch.stop();
+        QVERIFY(!dialogShown);
+        QCOMPARE(label, QStringLiteral("Reading %1…").arg(QDir::toNativeSeparators(gpx)));
+        QCOMPARE(answerer.boxes().size(), std::size_t{1});
+        QCOMPARE(answerer.boxes()[0].text, QStringLiteral("The track was not read to its end. Nothing was added."));
+        QCOMPARE(runsInTheLog().size(), std::size_t{0});
+    }
+
+    // The plot draws the speed and the marks in colours that stand out
+    // from its background, in the light palette and the dark one; every
+    // control of the dialog has a name a screen reader speaks.
+    void trackPlotIsDrawnAndNamed_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+    void trackPlotIsDrawnAndNamed()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([before] { QApplication::setPalette(before); });
+        if (dark)
+            QApplication::setPalette(velkaro::testing_support::DarkPalette());
+        const QString gpx = m_dataHome->filePath(QStringLiteral("trial.gpx"));
+        writeTrial(gpx);
+        ModalAnswerer answerer;
+        answerer.leaveAlone([](QWidget* w) {
+            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
+                   qobject_cast<TrackImportDialog*>(w) || qobject_cast<QProgressDialog*>(w);
+        });
+        answerer.onFileDialog([gpx](QFileDialog* d) {
+            d->selectFile(gpx);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        QStringList unnamed;
+        QStringList missing;
+        QRect dialogFrame;
+        QRect screenArea;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            QVERIFY(driveTrackImport([&](TrackImportDialog* dialog) {
+                for (QWidget* w : dialog->findChildren<QWidget*>())
+                    if (w->isVisible() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QPushButton*>(w) &&
+                        w->accessibleName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) &&
+                        w->parentWidget() == dialog)
+                        unnamed << w->objectName();
+                auto* plot = in<velkaro::ui::TrackPlot>(dialog, "Plot");
+                QVERIFY(!plot->accessibleName().isEmpty());
+                QVERIFY(!plot->accessibleDescription().isEmpty());
+                const QImage image = plot->grab().toImage();
+                const QColor base = plot->palette().color(QPalette::Base);
+                for (int series : {0, 1, 2, 3}) {
+                    const QRgb wanted = velkaro::ui::SeriesColour(series, base).rgb();
+                    bool found = false;
+                    for (int y = 0; y < image.height() && !found; ++y)
+                        for (int x = 0; x < image.width() && !found; ++x)
+                            found = (image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+                    if (!found)
+                        missing << QStringLiteral("series %1").arg(series);
+                }
+                dialogFrame = dialog->frameGeometry();
+                screenArea = dialog->screen()->availableGeometry();
+                if (const QByteArray folder = qgetenv("VELKARO_SCREENSHOTS"); !folder.isEmpty())
+                    dialog->grab().save(QString::fromLocal8Bit(folder) +
+                                        QStringLiteral("/track-import-%1-scale%2.png")
+                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                            .arg(dialog->devicePixelRatio()));
+            }));
+        }));
+        QCOMPARE(unnamed.join(QLatin1Char('|')), QString());
+        QCOMPARE(missing.join(QLatin1Char('|')), QString());
+        QVERIFY2(screenArea.contains(dialogFrame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(dialogFrame.x())
+                                .arg(dialogFrame.y())
+                                .arg(dialogFrame.width())
+                                .arg(dialogFrame.height())));
     }
 
     // "Open log…" on a file that is no log: the store's message, and the

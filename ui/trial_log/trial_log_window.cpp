@@ -29,6 +29,8 @@
 #include "trial_log/import_progress.h"
 #include "trial_log/propellers_page.h"
 #include "trial_log/shown_rows.h"
+#include "trial_log/track_import_dialog.h"
+#include "trial_log/track_reading.h"
 #include "trial_log/trial_log_controls.h"
 #include "trial_log/trial_log_report.h"
 #include "velkaro/log/trial_log.h"
@@ -52,6 +54,7 @@ const SecondaryWindow::Frame kTrialLogFrame = {
 constexpr const char* kLogFileName = "test-log.velkarolog";
 constexpr const char* kLogFilter = "Velkaro test logs (*.velkarolog);;All files (*)";
 constexpr const char* kCsvFilter = "CSV files (*.csv);;All files (*)";
+constexpr const char* kTrackFilter = "GPS tracks (*.gpx *.nmea *.nma *.txt *.log *.csv);;All files (*)";
 // A CSV larger than this is not a log's worth of runs.
 constexpr qint64 kLargestCsv = qint64{64} * 1024 * 1024;
 // Rejected lines listed in the box itself; all of them are in its details.
@@ -233,8 +236,9 @@ void TTrialLogForm::buildBottomRow(QWidget* client, QVBoxLayout* column)
     auto* bottomRow = new QHBoxLayout;
     ExportCsvButton = MakeLogButton(client, "ExportCsvButton", "E&xport CSV…");
     ImportCsvButton = MakeLogButton(client, "ImportCsvButton", "Import CS&V…");
+    ImportTrackButton = MakeLogButton(client, "ImportTrackButton", "Import GPS trac&k…");
     PdfReportButton = MakeLogButton(client, "PdfReportButton", "PD&F report…");
-    for (QPushButton* b : {ExportCsvButton, ImportCsvButton, PdfReportButton})
+    for (QPushButton* b : {ExportCsvButton, ImportCsvButton, ImportTrackButton, PdfReportButton})
         bottomRow->addWidget(b);
     bottomRow->addStretch();
     QPushButton* closeButton = addCloseButton({}, "c&lose", MsSansSerif(kLogTextSize));
@@ -243,6 +247,7 @@ void TTrialLogForm::buildBottomRow(QWidget* client, QVBoxLayout* column)
 
     ConnectCommand(ExportCsvButton, this, &TTrialLogForm::exportCsv);
     ConnectCommand(ImportCsvButton, this, &TTrialLogForm::importCsv);
+    ConnectCommand(ImportTrackButton, this, &TTrialLogForm::importTrack);
     ConnectCommand(PdfReportButton, this, &TTrialLogForm::pdfReport);
 }
 
@@ -396,6 +401,7 @@ void TTrialLogForm::updateButtons()
     EditSetupButton->setEnabled(writable && haveSetup);
     DeleteSetupButton->setEnabled(writable && haveSetup);
     ImportCsvButton->setEnabled(writable);
+    ImportTrackButton->setEnabled(writable);
     ExportCsvButton->setEnabled(haveSetup);
     PdfReportButton->setEnabled(haveSetup);
     m_runsPage->updateButtons();
@@ -578,6 +584,67 @@ void TTrialLogForm::importCsv()
                            ? QStringLiteral("%1 holds no runs; nothing was added.").arg(QDir::toNativeSeparators(path))
                        : outcome.added == 1 ? QStringLiteral("1 run was added to the log.")
                                             : QStringLiteral("%1 runs were added to the log.").arg(outcome.added));
+}
+
+// The track is read and its runs found first; the runs the user keeps are
+// added in one piece, or none of them.
+void TTrialLogForm::importTrack()
+{
+    if (!log())
+        return;
+    const QString path = QFileDialog::getOpenFileName(this,
+                                                      QStringLiteral("Import GPS track"),
+                                                      QFileInfo(logPath()).absolutePath(),
+                                                      QString::fromLatin1(kTrackFilter));
+    if (path.isEmpty())
+        return;
+    const TrackReading reading = ReadTrackWithProgress(this, path);
+    if (reading.cancelled) {
+        ShowInformationBox(windowTitle(), QStringLiteral("The track was not read to its end. Nothing was added."));
+        return;
+    }
+    if (reading.failure) {
+        ShowErrorBox(windowTitle(), *reading.failure + QLatin1Char('.'));
+        return;
+    }
+    if (reading.analysis.passes.empty()) {
+        ShowInformationBox(
+            windowTitle(),
+            QStringLiteral("%1 holds no steady passes; nothing was added.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    TrackImportChoices choices;
+    if (auto setups = log()->setups(); !failed(setups.failure))
+        for (const triallog::BoatSetup& setup : *setups.value)
+            choices.setups.push_back({setup.id, LogText(setup.name)});
+    else
+        return;
+    if (auto propellers = log()->propellers(); !failed(propellers.failure))
+        for (const triallog::Propeller& propeller : *propellers.value)
+            choices.propellers.push_back({propeller.id, LogText(propeller.label)});
+    else
+        return;
+    choices.setup = chosenSetup();
+    choices.unit = m_context.unit();
+    choices.separator = m_context.separator();
+
+    TrackImportDialog dialog(path, reading, choices, this);
+    std::int64_t importedInto = chosenSetup();
+    dialog.setImporter([&](const BuiltRuns& built) -> std::optional<QString> {
+        const auto added = log()->addRuns(built.inputs);
+        if (added.failure)
+            return LogText(added.failure->message) + QLatin1Char('.');
+        if (!built.inputs.empty())
+            importedInto = built.inputs.front().setupId;
+        return std::nullopt;
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    refreshSetups(importedInto);
+    ShowInformationBox(windowTitle(),
+                       dialog.imported() == 1
+                           ? QStringLiteral("1 run was added to the log.")
+                           : QStringLiteral("%1 runs were added to the log.").arg(dialog.imported()));
 }
 
 void TTrialLogForm::pdfReport()

@@ -73,6 +73,7 @@ public:
     void deleteSetup();
     void exportCsv();
     void importCsv();
+    void importTrack();
     void pdfReport();
 
     // Writes the one-page report of the chosen setup to `path`; the
@@ -130,6 +131,7 @@ private:
     ChartPage* m_chartPage = nullptr;
     QPushButton* ExportCsvButton = nullptr;
     QPushButton* ImportCsvButton = nullptr;
+    QPushButton* ImportTrackButton = nullptr;
     QPushButton* PdfReportButton = nullptr;
 };
 

@@ -1153,6 +1153,8 @@ private slots:
                         w->accessibleName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) &&
                         w->parentWidget() == dialog)
                         unnamed << w->objectName();
+                QCOMPARE(in<QLabel>(dialog, "Summary")->text(),
+                         QStringLiteral("trial.gpx: 8 passes, 4 two-way runs, 1 hole shot found."));
                 auto* plot = in<velkaro::ui::TrackPlot>(dialog, "Plot");
                 QVERIFY(!plot->accessibleName().isEmpty());
                 QVERIFY(!plot->accessibleDescription().isEmpty());

@@ -67,15 +67,17 @@ TrackImportDialog::TrackImportDialog(const QString& trackPath, const TrackReadin
     Summary->setAccessibleName(QStringLiteral("What the track holds"));
     Summary->setWordWrap(true);
     Summary->setTextFormat(Qt::PlainText);
-    QString summary = QStringLiteral("%1: %2 pass(es), %3 two-way run(s), %4 hole shot(s) found.")
-                          .arg(trackName)
-                          .arg(reading.analysis.passes.size())
-                          .arg(reading.analysis.pairs.size())
-                          .arg(reading.analysis.holeShots.size());
+    const auto counted = [](std::size_t count, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
+    };
+    QString summary = QStringLiteral("%1: %2, %3, %4 found.")
+                          .arg(trackName,
+                               counted(reading.analysis.passes.size(), "pass", "passes"),
+                               counted(reading.analysis.pairs.size(), "two-way run", "two-way runs"),
+                               counted(reading.analysis.holeShots.size(), "hole shot", "hole shots"));
     if (!reading.notes.empty())
-        summary += QStringLiteral(" The reader left out or noted %1 thing(s), the first: %2.")
-                       .arg(reading.notes.size())
-                       .arg(LogText(reading.notes.front()));
+        summary += QStringLiteral(" The reader left out or noted %1, the first: %2.")
+                       .arg(counted(reading.notes.size(), "thing", "things"), LogText(reading.notes.front()));
     Summary->setText(summary);
 
     Plot = new TrackPlot(this);

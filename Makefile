@@ -127,10 +127,13 @@ WINDOWS_CONFIGURE = prefix=$$(scripts/build-windows-deps all) && \
 windows: windows-deps
 	$(WINDOWS_CONFIGURE) && cmake --build --preset windows -j $(JOBS) --target velkaro_windows_bundle
 
-# The window tests under Wine, on Qt's offscreen platform.
+# The window tests under Wine, on Qt's offscreen platform, one at a time:
+# side by side, one Wine process waited on another (screen_texts_test took
+# 7 s alone and 82 s beside the log window's test, and on a busy machine
+# both ran past their time).
 windows-test: windows-deps
 	$(WINDOWS_CONFIGURE) && cmake --build --preset windows -j $(JOBS) --target window_tests
-	ctest --preset windows -j $(JOBS) -L window -LE slow
+	ctest --preset windows -j 1 -L window -LE slow
 
 # build-windows/velkaro-<version>-windows-sources.tar.xz: the exact Debian
 # source packages the Windows libraries are built from, the scripts that

@@ -4,8 +4,8 @@
 # tests/ui/trial_log_demo in a data folder of its own), photographed under
 # Xvfb by tools/screenshot.sh:
 #   tools/screenshot-trial-log.sh [OUTPUT.png]
-# Opens the log from the Action menu (Alt+A, T); from the setup box, five
-# Tabs reach the page tabs and three Rights the Chart page.
+# Opens the log from the Action menu (Alt+A, T) and turns to the Chart page
+# by its access key (Alt+H).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-"$here/../docs/test-log.png"}
@@ -16,4 +16,4 @@ trap 'rm -rf "$data"' EXIT
 export XDG_DATA_HOME=$data
 QT_QPA_PLATFORM=offscreen "$build/tests/ui/trial_log_demo" log
 VELKARO_BINARY="$build/app/velkaro" VELKARO_WINDOW="Test log" \
-  "$here/screenshot.sh" "$out" "key alt+a" "key t" "key Tab Tab Tab Tab Tab Right Right Right"
+  "$here/screenshot.sh" "$out" "key alt+a" "key t" "key alt+h"

@@ -1926,7 +1926,10 @@ int main(int argc, char* argv[])
     // are split at every ':', so the path must be relative, and on Windows
     // the temporary folder may be on another drive.
     QTemporaryDir platformFolder(QDir::current().filePath(QStringLiteral("screen-XXXXXX")));
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && platformFolder.isValid()) {
+    // ctest's preset asks for the offscreen platform by name: that one gets
+    // the screen too; a platform chosen with its own options is left alone.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform == "offscreen") && platformFolder.isValid()) {
         const QString config = platformFolder.filePath(QStringLiteral("screen.json"));
         QFile file(config);
         if (file.open(QIODevice::WriteOnly) &&

@@ -142,6 +142,15 @@ TrialRunResult EvaluateTrialRun(const TrialRunInput& input)
         const double slip = Store(Divide(Multiply(shortfall, kPercent), s.theoreticalSpeed));
         result.theoreticalKmh = s.theoreticalSpeed;
         result.slipPercent = RoundTo2Decimals(slip);
+        result.twoWayKmhExact = twoWayKmh;
+        result.slipExact = slip;
+        result.slipWithoutCupExact = slip;
+        if (input.cupped) {
+            CalculationState plain = s;
+            detail::ComputeSpeed(plain, false);
+            const double plainShortfall = Store(Subtract(plain.theoreticalSpeed, measured));
+            result.slipWithoutCupExact = Store(Divide(Multiply(plainShortfall, kPercent), plain.theoreticalSpeed));
+        }
         result.twoWaySpeed = RoundTo2Decimals(twoWay);
         result.oneWay = !input.speedOtherWay;
         result.negativeSlip = result.slipPercent < 0;

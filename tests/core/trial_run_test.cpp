@@ -257,6 +257,42 @@ INSTANTIATE_TEST_SUITE_P(Table, OneWayTable,
                                          WarningCase{"Two_equal_ways", Run(80, 80), false}),
                          velkaro::testing_support::CaseName());
 
+// The figures before their one rounding, for the log's means, and a cupped
+// propeller's slip against the theoretical speed without the cup bonus
+// (worked out by hand: 94,1294 km/h without the bonus, 98,3294 with it).
+struct UnroundedCase {
+    const char* name;
+    TrialRunInput input;
+    double twoWayKmhExact;
+    double slipExact;
+    double slipWithoutCupExact;
+};
+
+class UnroundedTable : public testing::TestWithParam<UnroundedCase> {};
+
+TEST_P(UnroundedTable, KeepsTheFiguresBeforeRounding)
+{
+    const UnroundedCase& c = GetParam();
+    const TrialRunResult result = EvaluateTrialRun(c.input);
+    ASSERT_FALSE(result.failure);
+    EXPECT_NEAR(result.twoWayKmhExact, c.twoWayKmhExact, 1e-9);
+    EXPECT_NEAR(result.slipExact, c.slipExact, 1e-9);
+    EXPECT_NEAR(result.slipWithoutCupExact, c.slipWithoutCupExact, 1e-9);
+    EXPECT_EQ(result.slipPercent, RoundTo2Decimals(result.slipExact));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnroundedTable,
+    testing::Values(
+        UnroundedCase{"Not_cupped", Run(80), 80, 15.010623672040994, 15.010623672040994},
+        UnroundedCase{"Cupped", Run(80, kNone, SpeedUnit::Kmh, true), 80, 18.640823163436227, 15.010623672040994},
+        // 43,2 knots are 80,0064 km/h; the slip is that of the
+        // 80,01 written into the calculator.
+        UnroundedCase{"Knots", Run(43.2, kNone, SpeedUnit::Knots), 80.0064, 15.0, 15.0},
+        UnroundedCase{
+            "Mph_two_ways", Run(51.2, 51.31, SpeedUnit::Mph), 82.469295, 12.38657667791526, 12.38657667791526}),
+    velkaro::testing_support::CaseName());
+
 struct BeyondCase {
     const char* name;
     TrialRunInput input;

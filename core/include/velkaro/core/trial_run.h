@@ -51,6 +51,15 @@ struct TrialRunResult {
     double twoWayKmh = 0;       // rounded to 2 decimals
     double theoreticalKmh = 0;  // unrounded, as the calculator keeps it
     double slipPercent = 0;     // rounded to 2 decimals
+    // The same figures before their one rounding, for the log's means: a
+    // mean of rounded values drifts (80.006, 80.006 and 80.002 are 80.0047
+    // on average, not 80.01).
+    double twoWayKmhExact = 0;
+    double slipExact = 0;
+    // A cupped propeller's slip against the theoretical speed without the
+    // cup bonus, unrounded, so that it can stand beside an uncupped one's;
+    // the same as slipExact when not cupped.
+    double slipWithoutCupExact = 0;
     bool negativeSlip = false;
     // |one way - other way| x 100 / the slower of the two > 10, worked out
     // exactly on the decimals as typed (each speed's shortest decimal text):

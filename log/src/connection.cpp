@@ -102,12 +102,14 @@ Connection Connect(const fs::path& path, Access access, const OpenOptions& optio
 {
     Connection connection;
     int flags = SQLITE_OPEN_NOMUTEX;
-    flags |= access == Access::ReadWrite || access == Access::Snapshot ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    flags |= access == Access::ReadWrite || access == Access::Snapshot || access == Access::Memory
+                 ? SQLITE_OPEN_READWRITE
+                 : SQLITE_OPEN_READONLY;
     if (access == Access::Immutable)
         flags |= SQLITE_OPEN_URI;
-    const std::string name = access == Access::Immutable  ? ImmutableUri(path)
-                             : access == Access::Snapshot ? std::string(":memory:")
-                                                          : PathText(path);
+    const std::string name = access == Access::Immutable                              ? ImmutableUri(path)
+                             : access == Access::Snapshot || access == Access::Memory ? std::string(":memory:")
+                                                                                      : PathText(path);
     connection.code = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
     if (connection.code != SQLITE_OK) {
         connection.systemErrno = connection.db ? sqlite3_system_errno(connection.db) : 0;

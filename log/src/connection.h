@@ -20,8 +20,9 @@ struct Connection {
     int systemErrno = 0;
 };
 
-// How the file is read: a snapshot is a copy of the whole file in memory.
-enum class Access { ReadWrite, ReadOnly, Immutable, Snapshot };
+// How the file is read: a snapshot is a copy of the whole file in memory;
+// Memory is an empty database in memory, the path unused.
+enum class Access { ReadWrite, ReadOnly, Immutable, Snapshot, Memory };
 
 // Whether nothing at all can be written where the file lies (a CD, a
 // read-only mount): then no other program can be changing it either.

@@ -160,7 +160,7 @@ constexpr std::int64_t kProgressEvery = 2000;
 // line costs no writing at all; `derived` gets each good line's values. The
 // reasons of the lines that are not runs, in the order of the lines.
 std::vector<RejectedLine> CheckLines(const csv::Parsed& parsed, const RecordReader& reader, const Contexts& contexts,
-                                     std::vector<RunDerived>& derived, const std::function<void()>& step)
+                                     std::vector<StoredFigures>& derived, const std::function<void()>& step)
 {
     std::vector<RejectedLine> rejected;
     for (const csv::Problem& problem : parsed.problems)
@@ -172,7 +172,7 @@ std::vector<RejectedLine> CheckLines(const csv::Parsed& parsed, const RecordRead
         try {
             if (read) {
                 const RunInput run = CheckedRun(*read);
-                derived[r] = DerivedOf(run, contexts.of(run));
+                derived[r] = FiguresOf(run, contexts.of(run));
             } else {
                 rejected.push_back({record.line, reasons});
             }
@@ -191,7 +191,7 @@ std::vector<RejectedLine> CheckLines(const csv::Parsed& parsed, const RecordRead
 // Writes the checked lines through one prepared statement; the pairs whose
 // summaries must be worked out again go to `stale`.
 void AddLines(sqlite3* db, const csv::Parsed& parsed, const RecordReader& reader,
-              const std::vector<RunDerived>& derived, std::set<std::pair<RowId, RowId>>& stale,
+              const std::vector<StoredFigures>& derived, std::set<std::pair<RowId, RowId>>& stale,
               const std::function<void()>& step)
 {
     Statement insert(db, kInsertRun);
@@ -244,7 +244,7 @@ ImportOutcome TrialLog::importCsv(std::string_view text, char decimalSeparator, 
     try {
         written = m_impl->guarded([&] {
             return m_impl->write([&] {
-                std::vector<RunDerived> derived(parsed.records.size());
+                std::vector<StoredFigures> derived(parsed.records.size());
                 const RecordReader reader(columns, decimalSeparator, m_impl->db);
                 std::vector<RejectedLine> rejected = CheckLines(parsed, reader, Contexts(m_impl->db), derived, step);
                 if (!rejected.empty()) {

@@ -14,13 +14,15 @@ void TrialLog::Impl::listWhereTheFileIsOpen()
 void TrialLog::Impl::summariseStale()
 {
     for (const auto& [setupId, propellerId] : stale)
-        summarise(setupId, propellerId);
+        SummarisePair(db, setupId, propellerId);
     stale.clear();
 }
 
 // One summary row from the pair's runs, through the covering index: a
-// few thousand index entries at most, whatever the size of the log.
-void TrialLog::Impl::summarise(RowId setupId, RowId propellerId)
+// few thousand index entries at most, whatever the size of the log. The
+// sums are of the counted runs (two-way, not flagged, not set aside) and
+// of their unrounded figures.
+void SummarisePair(sqlite3* db, RowId setupId, RowId propellerId)
 {
     Statement remove(db, "DELETE FROM run_summary WHERE setup_id = ?1 AND propeller_id = ?2");
     remove.bind(1, setupId).bind(2, propellerId).run();
@@ -28,15 +30,28 @@ void TrialLog::Impl::summarise(RowId setupId, RowId propellerId)
     range.bind(1, setupId);
     if (!range.step())
         return;
-    Statement insert(db,
-                     "INSERT INTO run_summary (setup_id, propeller_id, runs, best_two_way_kmh, sum_two_way_kmh, "
-                     "sum_engine_rpm, sum_slip_percent, runs_outside_wot) "
-                     "SELECT setup_id, propeller_id, count(*), max(two_way_kmh), sum(two_way_kmh), "
-                     "sum(engine_rpm), sum(slip_percent), "
-                     "sum((?3 IS NOT NULL AND engine_rpm < ?3) OR (?4 IS NOT NULL AND engine_rpm > ?4)) "
-                     "FROM run WHERE setup_id = ?1 AND propeller_id = ?2 GROUP BY setup_id, propeller_id");
+    Statement insert(
+        db,
+        "INSERT INTO run_summary (setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
+        "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, runs_outside_wot) "
+        "SELECT setup_id, propeller_id, count(*), sum(c), sum(o), sum(f), sum(set_aside), "
+        "max(CASE WHEN c THEN two_way_kmh_exact END), total(c * two_way_kmh_exact), total(c * engine_rpm), "
+        "total(c * slip_exact), total(c * slip_without_cup), "
+        "sum(NOT set_aside AND ((?3 IS NOT NULL AND engine_rpm < ?3) OR (?4 IS NOT NULL AND engine_rpm > ?4))) "
+        "FROM (SELECT setup_id, propeller_id, engine_rpm, two_way_kmh_exact, slip_exact, slip_without_cup, "
+        "set_aside, (NOT set_aside AND speed_other_way IS NULL) AS o, "
+        "(NOT set_aside AND speed_other_way IS NOT NULL AND flagged) AS f, "
+        "(NOT set_aside AND speed_other_way IS NOT NULL AND NOT flagged) AS c "
+        "FROM run WHERE setup_id = ?1 AND propeller_id = ?2) GROUP BY setup_id, propeller_id");
     insert.bind(1, setupId).bind(2, propellerId).bind(3, range.optionalReal(0)).bind(4, range.optionalReal(1));
     insert.run();
+}
+
+void SummariseEveryPair(sqlite3* db)
+{
+    Statement pairs(db, "SELECT DISTINCT setup_id, propeller_id FROM run ORDER BY setup_id, propeller_id");
+    while (pairs.step())
+        SummarisePair(db, pairs.integer(0), pairs.integer(1));
 }
 
 void TrialLog::Impl::markAllOf(const char* column, RowId id)
@@ -69,7 +84,7 @@ RunContext TrialLog::Impl::context(RowId setupId, RowId propellerId) const
     return {setup.real(0), setup.optionalReal(1), setup.optionalReal(2), propeller.real(0), propeller.integer(1) != 0};
 }
 
-void TrialLog::Impl::rederive(const char* where, RowId id)
+void RederiveRuns(sqlite3* db, const char* where, RowId id)
 {
     const std::string select =
         std::string("SELECT r.id, r.engine_rpm, r.speed_one_way, r.speed_other_way, r.unit, s.gear_ratio, "
@@ -80,7 +95,8 @@ void TrialLog::Impl::rederive(const char* where, RowId id)
     runs.bind(1, id);
     Statement update(db,
                      "UPDATE run SET two_way_speed = ?2, two_way_kmh = ?3, theoretical_kmh = ?4, "
-                     "slip_percent = ?5 WHERE id = ?1");
+                     "slip_percent = ?5, two_way_kmh_exact = ?6, slip_exact = ?7, slip_without_cup = ?8, "
+                     "flagged = ?9 WHERE id = ?1");
     while (runs.step()) {
         RunInput run;
         run.engineRpm = runs.real(1);
@@ -96,7 +112,11 @@ void TrialLog::Impl::rederive(const char* where, RowId id)
             .bind(2, result.twoWaySpeed)
             .bind(3, result.twoWayKmh)
             .bind(4, result.theoreticalKmh)
-            .bind(5, result.slipPercent);
+            .bind(5, result.slipPercent)
+            .bind(6, result.twoWayKmhExact)
+            .bind(7, result.slipExact)
+            .bind(8, result.slipWithoutCupExact)
+            .bind(9, static_cast<std::int64_t>(result.negativeSlip || result.directionsApart));
         update.run();
         update.reset();
     }
@@ -110,8 +130,9 @@ std::int64_t TrialLog::Impl::runsOf(const char* column, RowId id) const
     return count.integer(0);
 }
 
-void BindRun(Statement& statement, int first, const RunInput& run, const RunDerived& derived)
+void BindRun(Statement& statement, int first, const RunInput& run, const StoredFigures& figures)
 {
+    const RunDerived& derived = figures.derived;
     statement.bind(first, run.dateTime)
         .bind(first + 1, run.setupId)
         .bind(first + 2, run.propellerId)
@@ -123,7 +144,12 @@ void BindRun(Statement& statement, int first, const RunInput& run, const RunDeri
         .bind(first + 8, derived.twoWaySpeed)
         .bind(first + 9, derived.twoWayKmh)
         .bind(first + 10, derived.theoreticalKmh)
-        .bind(first + 11, derived.slipPercent);
+        .bind(first + 11, derived.slipPercent)
+        .bind(first + 12, derived.twoWayKmhExact)
+        .bind(first + 13, derived.slipExact)
+        .bind(first + 14, derived.slipWithoutCupExact)
+        .bind(first + 15, static_cast<std::int64_t>(figures.flagged))
+        .bind(first + 16, static_cast<std::int64_t>(run.setAside));
 }
 
 }  // namespace velkaro::triallog

@@ -33,6 +33,14 @@ namespace velkaro::triallog {
 // SQLite busy meets it.
 inline constexpr auto kCallBudget = std::chrono::seconds(120);
 
+// Works the stored figures out again for the runs `where` selects (with ?1
+// bound to `id`), after their setup or propeller changed or the schema
+// gained figures.
+void RederiveRuns(sqlite3* db, const char* where, RowId id);
+// One summary row from the pair's runs.
+void SummarisePair(sqlite3* db, RowId setupId, RowId propellerId);
+void SummariseEveryPair(sqlite3* db);
+
 struct TrialLog::Impl {
     std::filesystem::path path;
     std::unique_ptr<untrusted::Watch> watch;  // outlives the connection it watches
@@ -134,28 +142,26 @@ struct TrialLog::Impl {
     }
 
     void summariseStale();
-    // One summary row from the pair's runs.
-    void summarise(RowId setupId, RowId propellerId);
     // Every pair of a setup or of a propeller, after a change to it.
     void markAllOf(const char* column, RowId id);
     void markRun(RowId runId);
 
     RunContext context(RowId setupId, RowId propellerId) const;
     RowId insertRun(const RunInput& input);
-    // Works the stored values out again for the runs `where` selects, after
-    // their setup or propeller changed.
-    void rederive(const char* where, RowId id);
+    void rederive(const char* where, RowId id) { RederiveRuns(db, where, id); }
     std::int64_t runsOf(const char* column, RowId id) const;
 };
 
-// A new run's row; BindRun gives it its twelve values.
+// A new run's row; BindRun gives it its seventeen values.
 inline constexpr const char* kInsertRun =
     "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
-    "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent, "
+    "two_way_kmh_exact, slip_exact, slip_without_cup, flagged, set_aside) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
+inline constexpr int kRunValues = 17;
 
-// Binds a run's readings and the values worked out from them to the twelve
-// parameters from `first` on, in the order of the run table's columns.
-void BindRun(Statement& statement, int first, const RunInput& run, const RunDerived& derived);
+// Binds a run's readings and the values worked out from them to the
+// kRunValues parameters from `first` on, in the order of kInsertRun.
+void BindRun(Statement& statement, int first, const RunInput& run, const StoredFigures& figures);
 
 }  // namespace velkaro::triallog

@@ -17,6 +17,7 @@
 #include "failures.h"
 #include "file_shape.h"
 #include "log_impl.h"
+#include "migration.h"
 #include "schema.h"
 #include "statement.h"
 #include "untrusted_file.h"
@@ -29,25 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = LogFailure::Kind;
 
-// Brings a file of ours to the current version, in one transaction, checked
-// again inside it: another program may have done it meanwhile.
-void Migrate(sqlite3* db)
-{
-    Execute(db, "BEGIN IMMEDIATE");
-    try {
-        const std::int64_t version = PragmaValue(db, "PRAGMA user_version");
-        for (const schema::Migration& migration : schema::kMigrations)
-            if (migration.toVersion > version)
-                Execute(db, migration.sql);
-        Execute(db, ("PRAGMA user_version = " + std::to_string(schema::kVersion)).c_str());
-        Execute(db, "COMMIT");
-    } catch (...) {
-        if (sqlite3_get_autocommit(db) == 0)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
 // The tables must be there and readable: a file that says it is a log but
 // has lost them is damaged.
 void CheckTables(sqlite3* db)
@@ -57,9 +39,13 @@ void CheckTables(sqlite3* db)
                             "FROM propeller LIMIT 1",
                             "SELECT id, date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
                             "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
-                            "slip_percent FROM run LIMIT 1",
-                            "SELECT setup_id, propeller_id, runs, best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, "
-                            "sum_slip_percent, runs_outside_wot FROM run_summary LIMIT 1"}) {
+                            "slip_percent, two_way_kmh_exact, slip_exact, slip_without_cup, flagged, set_aside "
+                            "FROM run LIMIT 1",
+                            "SELECT setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
+                            "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, "
+                            "runs_outside_wot FROM run_summary LIMIT 1",
+                            "SELECT run_id, way, track_name, pass_number, start_ms, end_ms FROM run_track_pass "
+                            "LIMIT 1"}) {
         Statement statement(db, sql);
         statement.step();
     }
@@ -112,16 +98,27 @@ public:
                                    " has more than one name (a hard link), and writing through two names would "
                                    "damage it. It is opened read-only");
             }
-            if (!m_opened.readOnly) {
+            if (!m_opened.readOnly)
                 prepareForWriting();
+            if (!m_opened.readOnly)
                 checkWritable();
-            }
+            if (m_opened.readOnly)
+                readOlderInMemory();
             CheckTables(m_opened.db.get());
         } catch (const LogFailure& failure) {
             return failed(failure);
         } catch (const SqlError& error) {
-            if (readOnlyFallback(error))
-                return std::move(m_opened);
+            try {
+                if (readOnlyFallback(error)) {
+                    readOlderInMemory();
+                    CheckTables(m_opened.db.get());
+                    return std::move(m_opened);
+                }
+            } catch (const LogFailure& failure) {
+                return failed(failure);
+            } catch (const SqlError& again) {
+                return failed(FailureFor(m_path, again.code, again.systemErrno));
+            }
             return failed(FailureFor(m_path, error.code, error.systemErrno));
         }
         if (!m_opened.readOnly)  // the log's own: its last connection tidies up as usual
@@ -187,6 +184,21 @@ private:
         return sound;
     }
 
+    // A file of an earlier version that must not be written is read from a
+    // copy in memory brought to this version: the tables this version reads
+    // are not in the file.
+    void readOlderInMemory()
+    {
+        const std::int64_t version = PragmaValue(m_opened.db.get(), "PRAGMA user_version");
+        if (version < 1 || version >= schema::kVersion)
+            return;
+        sqlite3* memory = MigratedInMemory(m_opened.db.get());
+        if (!memory)
+            throw LogFailure{Kind::Damaged, DamagedMessage(m_path)};
+        m_opened.db.reset(memory);
+        m_opened.watch = std::make_unique<untrusted::Watch>(memory);
+    }
+
     // The connection stays; only reading is allowed through it, and closing
     // it checkpoints nothing.
     void becomeReadOnly(std::string notice)
@@ -202,8 +214,23 @@ private:
     {
         sqlite3* db = m_opened.db.get();
         Execute(db, "PRAGMA foreign_keys = ON");
-        if (PragmaValue(db, "PRAGMA user_version") < schema::kVersion)
+        const std::int64_t version = PragmaValue(db, "PRAGMA user_version");
+        if (version == 0) {
             Migrate(db);
+        } else if (version < schema::kVersion) {
+            try {
+                MigrateFile(db, m_path);
+            } catch (const LogFailure& failure) {
+                if (failure.kind == Kind::Invalid)  // a run this version cannot work out
+                    throw LogFailure{Kind::Damaged, DamagedMessage(m_path)};
+                becomeReadOnly("The test log " + Shown(m_path) + " was written by an earlier version of Velkaro" +
+                               (failure.kind == Kind::DiskFull
+                                    ? ", and the disk is too full to update it"
+                                    : ", and no copy of it can be kept beside it while it is updated") +
+                               ". It is opened read-only");
+                return;
+            }
+        }
         // The commit that returns is on the disk: a power cut after it loses
         // nothing, not only a killed program.
         Execute(db, "PRAGMA synchronous = FULL");

@@ -106,7 +106,7 @@ std::vector<std::string> WarningsOf(const TrialRunResult& result)
     return warnings;
 }
 
-RunDerived DerivedOf(const RunInput& run, const RunContext& context)
+StoredFigures FiguresOf(const RunInput& run, const RunContext& context)
 {
     // The same rule as the run form's, so that a reading the figures cannot
     // carry is refused here too, naming it, before it reaches a sum.
@@ -115,7 +115,23 @@ RunDerived DerivedOf(const RunInput& run, const RunContext& context)
     const TrialRunResult result = Evaluate(run, context);
     if (result.failure)
         throw *result.failure;
-    return {result.twoWaySpeed, result.twoWayKmh, result.theoreticalKmh, result.slipPercent};
+    return {{result.twoWaySpeed,
+             result.twoWayKmh,
+             result.theoreticalKmh,
+             result.slipPercent,
+             result.twoWayKmhExact,
+             result.slipExact,
+             result.slipWithoutCupExact},
+            result.negativeSlip || result.directionsApart};
+}
+
+RunStatus StatusOf(bool setAside, bool oneWay, bool flagged)
+{
+    if (setAside)
+        return RunStatus::SetAside;
+    if (oneWay)
+        return RunStatus::OneWay;
+    return flagged ? RunStatus::Flagged : RunStatus::Counted;
 }
 
 RunInput CheckedRun(const RunInput& run)

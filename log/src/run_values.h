@@ -31,8 +31,16 @@ TrialRunResult Evaluate(const RunInput& run, const RunContext& context);
 
 std::vector<std::string> WarningsOf(const TrialRunResult& result);
 
+// What the store keeps of a run besides its readings.
+struct StoredFigures {
+    RunDerived derived;
+    bool flagged = false;  // negative slip, or the directions more than 10 % apart
+};
+
 // What the core works out for a run, or why it cannot.
-RunDerived DerivedOf(const RunInput& run, const RunContext& context);
+StoredFigures FiguresOf(const RunInput& run, const RunContext& context);
+
+RunStatus StatusOf(bool setAside, bool oneWay, bool flagged);
 
 // The checks of a run's own readings; the date comes back normalised.
 RunInput CheckedRun(const RunInput& run);

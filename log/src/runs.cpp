@@ -19,9 +19,9 @@ namespace velkaro::triallog {
 RowId TrialLog::Impl::insertRun(const RunInput& input)
 {
     const RunInput run = CheckedRun(input);
-    const RunDerived derived = DerivedOf(run, context(run.setupId, run.propellerId));
+    const StoredFigures figures = FiguresOf(run, context(run.setupId, run.propellerId));
     Statement insert(db, kInsertRun);
-    BindRun(insert, 1, run, derived);
+    BindRun(insert, 1, run, figures);
     insert.run();
     stale.emplace(run.setupId, run.propellerId);
     return sqlite3_last_insert_rowid(db);
@@ -33,7 +33,8 @@ namespace {
 constexpr const char* kRunSelect =
     "SELECT r.id, r.date_time, r.setup_id, r.propeller_id, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
     "r.unit, r.note, r.two_way_speed, r.two_way_kmh, r.theoretical_kmh, r.slip_percent, s.gear_ratio, "
-    "s.wot_from, s.wot_to, p.pitch, p.cupped FROM run r JOIN setup s ON s.id = r.setup_id "
+    "s.wot_from, s.wot_to, p.pitch, p.cupped, r.two_way_kmh_exact, r.slip_exact, r.slip_without_cup, "
+    "r.flagged, r.set_aside FROM run r JOIN setup s ON s.id = r.setup_id "
     "JOIN propeller p ON p.id = r.propeller_id ";
 
 TrialRun RunFrom(const Statement& row)
@@ -47,8 +48,10 @@ TrialRun RunFrom(const Statement& row)
                  row.real(5),
                  row.optionalReal(6),
                  UnitFromCode(row.integer(7)),
-                 row.text(8)};
-    run.derived = {row.real(9), row.real(10), row.real(11), row.real(12)};
+                 row.text(8),
+                 row.integer(22) != 0};
+    run.derived = {row.real(9), row.real(10), row.real(11), row.real(12), row.real(18), row.real(19), row.real(20)};
+    run.status = StatusOf(run.input.setAside, !run.input.speedOtherWay, row.integer(21) != 0);
     const RunContext context{
         row.real(13), row.optionalReal(14), row.optionalReal(15), row.real(16), row.integer(17) != 0};
     run.warnings = WarningsOf(Evaluate(run.input, context));
@@ -80,18 +83,32 @@ Status TrialLog::updateRun(RowId id, const RunInput& input)
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
             const RunInput run = CheckedRun(input);
-            const RunDerived derived = DerivedOf(run, m_impl->context(run.setupId, run.propellerId));
+            const StoredFigures figures = FiguresOf(run, m_impl->context(run.setupId, run.propellerId));
             m_impl->markRun(id);
             m_impl->stale.emplace(run.setupId, run.propellerId);
             Statement update(m_impl->db,
                              "UPDATE run SET date_time = ?2, setup_id = ?3, propeller_id = ?4, engine_rpm = ?5, "
                              "speed_one_way = ?6, speed_other_way = ?7, unit = ?8, note = ?9, two_way_speed = ?10, "
-                             "two_way_kmh = ?11, theoretical_kmh = ?12, slip_percent = ?13 WHERE id = ?1");
+                             "two_way_kmh = ?11, theoretical_kmh = ?12, slip_percent = ?13, two_way_kmh_exact = ?14, "
+                             "slip_exact = ?15, slip_without_cup = ?16, flagged = ?17, set_aside = ?18 WHERE id = ?1");
             update.bind(1, id);
-            BindRun(update, 2, run, derived);
+            BindRun(update, 2, run, figures);
             update.run();
             if (sqlite3_changes(m_impl->db) == 0)
                 throw Invalid("The run no longer exists");
+        });
+    });
+}
+
+Status TrialLog::setRunSetAside(RowId id, bool setAside)
+{
+    return m_impl->guardedStatus([&] {
+        m_impl->write([&] {
+            Statement update(m_impl->db, "UPDATE run SET set_aside = ?2 WHERE id = ?1");
+            update.bind(1, id).bind(2, setAside).run();
+            if (sqlite3_changes(m_impl->db) == 0)
+                throw Invalid("The run no longer exists");
+            m_impl->markRun(id);
         });
     });
 }

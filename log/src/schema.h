@@ -19,6 +19,10 @@ inline constexpr std::int32_t kApplicationId = 0x564C4B4F;
 struct Migration {
     int toVersion;
     const char* sql;
+    // The runs' stored figures are worked out again by the core, and the
+    // summary rows from them, inside the same transaction: the step added
+    // figures that SQL cannot work out.
+    bool workOutRunsAgain = false;
 };
 
 // The runs keep what the core worked out from them (two_way_*,
@@ -84,6 +88,53 @@ CREATE TABLE run_summary (
 CREATE INDEX run_summary_by_propeller ON run_summary (propeller_id);
 PRAGMA application_id = 1447840591;
 )sql"},
+    // The figures before their one rounding, so that means and conversions
+    // round once; a cupped propeller's slip without the cup bonus; whether
+    // the run is flagged (negative slip, directions apart: kept, since they
+    // depend on the run's setup and propeller only) or set aside by the
+    // user. The summary counts the runs of each kind and sums the clean
+    // two-way ones alone. A pass of a GPS track is kept once per run and
+    // way, so that the same pass is known when it is imported again.
+    {2,
+     R"sql(
+ALTER TABLE run ADD COLUMN two_way_kmh_exact REAL NOT NULL DEFAULT 0;
+ALTER TABLE run ADD COLUMN slip_exact REAL NOT NULL DEFAULT 0;
+ALTER TABLE run ADD COLUMN slip_without_cup REAL NOT NULL DEFAULT 0;
+ALTER TABLE run ADD COLUMN flagged INTEGER NOT NULL DEFAULT 0 CHECK (flagged IN (0, 1));
+ALTER TABLE run ADD COLUMN set_aside INTEGER NOT NULL DEFAULT 0 CHECK (set_aside IN (0, 1));
+DROP INDEX run_by_setup_propeller;
+CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, engine_rpm, two_way_kmh, slip_percent,
+    set_aside, flagged, speed_other_way, two_way_kmh_exact, slip_exact, slip_without_cup);
+DROP TABLE run_summary;
+CREATE TABLE run_summary (
+    setup_id INTEGER NOT NULL REFERENCES setup (id),
+    propeller_id INTEGER NOT NULL REFERENCES propeller (id),
+    runs INTEGER NOT NULL CHECK (runs > 0),
+    counted INTEGER NOT NULL,
+    one_way INTEGER NOT NULL,
+    flagged INTEGER NOT NULL,
+    set_aside INTEGER NOT NULL,
+    best_two_way_kmh REAL,
+    sum_two_way_kmh REAL NOT NULL,
+    sum_engine_rpm REAL NOT NULL,
+    sum_slip REAL NOT NULL,
+    sum_slip_without_cup REAL NOT NULL,
+    runs_outside_wot INTEGER NOT NULL,
+    PRIMARY KEY (setup_id, propeller_id)
+) WITHOUT ROWID;
+CREATE INDEX run_summary_by_propeller ON run_summary (propeller_id);
+CREATE TABLE run_track_pass (
+    run_id INTEGER NOT NULL REFERENCES run (id) ON DELETE CASCADE,
+    way INTEGER NOT NULL CHECK (way IN (1, 2)),
+    track_name TEXT NOT NULL,
+    pass_number INTEGER NOT NULL,
+    start_ms INTEGER NOT NULL,
+    end_ms INTEGER NOT NULL CHECK (end_ms >= start_ms),
+    PRIMARY KEY (run_id, way)
+) WITHOUT ROWID;
+CREATE INDEX run_track_pass_by_time ON run_track_pass (start_ms, end_ms);
+)sql",
+     true},
 };
 
 inline constexpr int kVersion = kMigrations[std::size(kMigrations) - 1].toVersion;

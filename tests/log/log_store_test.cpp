@@ -7,6 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,7 @@ struct VersionCase {
     bool readOnly;
     const char* notice;   // after the path
     const char* failure;  // after the path
+    bool secondName = false;
 };
 
 class VersionTable : public testing::TestWithParam<VersionCase> {};
@@ -126,8 +130,18 @@ TEST_P(VersionTable, OpensWhatItCanAndLeavesTheRestAlone)
     {
         RawConnection raw(path);
         ASSERT_EQ(raw.execute(kVersion1), SQLITE_OK);
+        ASSERT_EQ(raw.execute("PRAGMA user_version = 1"), SQLITE_OK);
+    }
+    // A newer version keeps this version's tables and adds to them.
+    if (c.userVersion > TrialLog::SchemaVersion()) {
+        ASSERT_TRUE(MustOpen(path, OpenMode::OpenExisting));
+    }
+    {
+        RawConnection raw(path);
         ASSERT_EQ(raw.execute("PRAGMA user_version = " + std::to_string(c.userVersion)), SQLITE_OK);
     }
+    if (c.secondName)
+        fs::create_hard_link(path, w / "second name.velkarolog");
     const std::string before = Contents(path);
 
     OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
@@ -147,7 +161,9 @@ TEST_P(VersionTable, OpensWhatItCanAndLeavesTheRestAlone)
     EXPECT_EQ(WriteNumber(run.value->derived.slipPercent, ','), "15,01");
     EXPECT_EQ(log.setups().value->front().name, "Ski boat");
     EXPECT_EQ(log.runCount(1).value, 1);
-    EXPECT_EQ(WriteNumber(log.compare(1, SpeedUnit::Kmh).value->at(0).averageSlip, ','), "15,01");
+    EXPECT_EQ(WriteNumber(log.compare(1, SpeedUnit::Kmh).value->at(0).averageSlip.value_or(0), ','), "15,01");
+    // The copy kept while it was brought to this version is gone again.
+    EXPECT_FALSE(fs::exists(w / "old.version-1.velkarolog"));
 
     const Outcome<RowId> added = log.addPropeller({.label = "B", .pitch = 19});
     if (c.readOnly) {
@@ -163,8 +179,18 @@ TEST_P(VersionTable, OpensWhatItCanAndLeavesTheRestAlone)
 INSTANTIATE_TEST_SUITE_P(
     Table, VersionTable,
     testing::Values(VersionCase{"Version_1_opens", 1, true, false, "", ""},
+                    // Read where it may not be written: from a copy in
+                    // memory brought to this version, the file untouched.
+                    VersionCase{"Version_1_with_two_names_is_read_in_memory",
+                                1,
+                                true,
+                                true,
+                                " has more than one name (a hard link), and writing through two names would damage "
+                                "it. It is opened read-only",
+                                "",
+                                true},
                     VersionCase{"Newer_opens_read_only",
-                                2,
+                                3,
                                 true,
                                 true,
                                 " was written by a newer version of Velkaro. It is opened read-only",
@@ -570,19 +596,6 @@ TEST(Pages, TogetherAreAllRunsInOrder)
     EXPECT_EQ(log.runs(season.ids.setup, 12, 5).value->size(), 0u);
 }
 
-// "80.0" as SQLite writes a whole REAL -> "80", as the program writes it.
-std::string Normalised(std::string text)
-{
-    for (std::string::size_type at = text.find(".0"); at != std::string::npos; at = text.find(".0", at)) {
-        const std::string::size_type end = at + 2;
-        if (end == text.size() || text[end] == ':' || text[end] == ' ')
-            text.erase(at, 2);
-        else
-            ++at;
-    }
-    return text;
-}
-
 std::vector<std::string> Labels(const std::vector<PropellerComparison>& table)
 {
     std::vector<std::string> labels;
@@ -592,8 +605,11 @@ std::vector<std::string> Labels(const std::vector<PropellerComparison>& table)
 }
 
 // Worked out by hand: A's slips 15,01 14,44 15,6 14,23; B's 9,15 9,59 8,7
-// 8,83; C's 14,65 14,16 15,42 14,94. The average RPMs 5487,5 and 5912,5 are
-// ties that go to the even whole number.
+// 8,83; C's 14,65 14,16 15,42 14,94. The average slip is the mean of the
+// unrounded slips, rounded once: B's are 9,1491 9,5870 8,6962 8,8272, whose
+// mean 9,0649 shows 9,06 (the rounded ones would make it 9,07). The
+// average RPMs 5487,5 and 5912,5 are ties, shown halves up as the verdict
+// names them.
 TEST(Comparison, SumsUpEachPropeller)
 {
     Season season;
@@ -609,23 +625,99 @@ TEST(Comparison, SumsUpEachPropeller)
         std::int64_t outside;
     };
     const Expected expected[] = {{"82", "80", 5488, "14,82", true, 0},
-                                 {"84", "83,25", 5912, "9,07", false, 3},
+                                 {"84", "83,25", 5913, "9,06", false, 3},
                                  {"81", "80,5", 5275, "14,79", true, 0}};
     for (std::size_t i = 0; i < 3; ++i) {
         const PropellerComparison& row = table.value->at(i);
         SCOPED_TRACE(row.label);
         EXPECT_EQ(row.runs, 4);
-        EXPECT_EQ(WriteNumber(row.bestSpeed, ','), expected[i].best);
-        EXPECT_EQ(WriteNumber(row.averageSpeed, ','), expected[i].average);
+        EXPECT_EQ(row.counts.counted, 4);
+        EXPECT_EQ(WriteNumber(row.bestSpeed.value_or(0), ','), expected[i].best);
+        EXPECT_EQ(WriteNumber(row.averageSpeed.value_or(0), ','), expected[i].average);
         EXPECT_EQ(row.averageRpm, expected[i].rpm);
-        EXPECT_EQ(WriteNumber(row.averageSlip, ','), expected[i].slip);
+        EXPECT_EQ(WriteNumber(row.averageSlip.value_or(0), ','), expected[i].slip);
         EXPECT_EQ(row.inWotRange, expected[i].inside);
         EXPECT_EQ(row.runsOutsideWot, expected[i].outside);
     }
     // 80 km/h and 82 km/h as "Calculate new" shows them in mph.
     const auto mph = season.log->compare(season.ids.setup, SpeedUnit::Mph);
-    EXPECT_EQ(WriteNumber(mph.value->at(0).averageSpeed, ','), "49,72");
-    EXPECT_EQ(WriteNumber(mph.value->at(0).bestSpeed, ','), "50,96");
+    EXPECT_EQ(WriteNumber(mph.value->at(0).averageSpeed.value_or(0), ','), "49,72");
+    EXPECT_EQ(WriteNumber(mph.value->at(0).bestSpeed.value_or(0), ','), "50,96");
+}
+
+// The comparison worked out again from the runs as the log lists them, in
+// every unit: the counts per status, and the means and maxima of the
+// counted runs' unrounded figures. The sums may add up in another order
+// than SQL's, hence the tolerance on the means; the best speed is a maximum
+// and exact.
+void ExpectSumsOfTheRuns(const TrialLog& log, RowId setupId)
+{
+    const auto count = log.runCount(setupId);
+    ASSERT_TRUE(count);
+    const auto runs = log.runs(setupId, 0, *count.value);
+    ASSERT_TRUE(runs);
+    const BoatSetup setup = *log.setup(setupId).value;
+    struct Sums {
+        std::int64_t runs = 0;
+        RunCounts counts;
+        double kmh = 0, rpm = 0, slip = 0, plainSlip = 0;
+        std::optional<double> best;
+        std::int64_t outside = 0;
+    };
+    std::map<RowId, Sums> expected;
+    for (const TrialRun& run : *runs.value) {
+        Sums& sums = expected[run.input.propellerId];
+        ++sums.runs;
+        const bool setAside = run.input.setAside;
+        const bool oneWay = !run.input.speedOtherWay;
+        const bool flagged = std::any_of(run.warnings.begin(), run.warnings.end(), [](const std::string& w) {
+            return w.starts_with("Negative slip") || w.starts_with("The two directions");
+        });
+        if (!setAside && ((setup.wotFrom && run.input.engineRpm < *setup.wotFrom) ||
+                          (setup.wotTo && run.input.engineRpm > *setup.wotTo)))
+            ++sums.outside;
+        if (setAside) {
+            ++sums.counts.setAside;
+        } else if (oneWay) {
+            ++sums.counts.oneWay;
+        } else if (flagged) {
+            ++sums.counts.flagged;
+        } else {
+            ++sums.counts.counted;
+            sums.kmh += run.derived.twoWayKmhExact;
+            sums.rpm += run.input.engineRpm;
+            sums.slip += run.derived.slipExact;
+            sums.plainSlip += run.derived.slipWithoutCupExact;
+            sums.best = std::max(sums.best.value_or(0), run.derived.twoWayKmhExact);
+        }
+    }
+    for (const SpeedUnit unit : {SpeedUnit::Kmh, SpeedUnit::Mph, SpeedUnit::Knots}) {
+        SCOPED_TRACE(static_cast<int>(unit));
+        const auto table = log.compare(setupId, unit);
+        ASSERT_TRUE(table) << table.failure->message;
+        ASSERT_EQ(table.value->size(), expected.size());
+        for (const PropellerComparison& row : *table.value) {
+            SCOPED_TRACE(row.label);
+            const Sums& sums = expected.at(row.propellerId);
+            EXPECT_EQ(row.runs, sums.runs);
+            EXPECT_EQ(row.counts.counted, sums.counts.counted);
+            EXPECT_EQ(row.counts.oneWay, sums.counts.oneWay);
+            EXPECT_EQ(row.counts.flagged, sums.counts.flagged);
+            EXPECT_EQ(row.counts.setAside, sums.counts.setAside);
+            EXPECT_EQ(row.runsOutsideWot, sums.outside);
+            if (sums.counts.counted == 0) {
+                EXPECT_FALSE(row.averageSpeed || row.bestSpeed || row.averageRpm || row.averageSlip);
+                continue;
+            }
+            const auto n = static_cast<double>(sums.counts.counted);
+            EXPECT_NEAR(row.meanKmh, sums.kmh / n, 1e-9 * sums.kmh / n);
+            EXPECT_NEAR(row.meanRpm, sums.rpm / n, 1e-9 * sums.rpm / n);
+            EXPECT_EQ(row.bestSpeed, ShownSpeed(*sums.best, unit));
+            EXPECT_EQ(row.averageSpeed, ShownSpeed(row.meanKmh, unit));
+            EXPECT_NEAR(row.averageSlip.value_or(1e9), sums.slip / n, 0.005 + 1e-9);
+            EXPECT_EQ(row.averageSlipWithoutCup.has_value(), row.cupped);
+        }
+    }
 }
 
 // The comparison comes from sums kept per setup and propeller; after every
@@ -669,6 +761,18 @@ TEST(Comparison, StaysTheSumOfTheRunsThroughEveryChange)
              propeller.pitch = 23;
              return !log.updatePropeller(propeller);
          }},
+        {"set_aside", [&] { return !log.setRunSetAside(1, true); }},
+        {"cupped",
+         [&] {
+             Propeller propeller = *log.propeller(ids.a).value;
+             propeller.cupped = true;
+             return !log.updatePropeller(propeller);
+         }},
+        {"one_way",
+         [&] {
+             return log.addRun({"2026-06-15T11:00", ids.setup, ids.a, 5500, 80}).value.has_value();
+         }},
+        {"brought_back", [&] { return !log.setRunSetAside(1, false); }},
         {"delete_run", [&] { return !log.deleteRun(extra); }},
         {"import",
          [&] {
@@ -682,28 +786,70 @@ TEST(Comparison, StaysTheSumOfTheRunsThroughEveryChange)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         ASSERT_TRUE(step.action());
-        RawConnection raw(path);
-        const std::string expected =
-            raw.text("SELECT group_concat(line, ' | ') FROM (SELECT p.label || ':' || count(*) || ':' || "
-                     "round(avg(r.two_way_kmh), 2) || ':' || round(avg(r.slip_percent), 2) || ':' || "
-                     "sum((s.wot_from IS NOT NULL AND r.engine_rpm < s.wot_from) OR "
-                     "(s.wot_to IS NOT NULL AND r.engine_rpm > s.wot_to)) AS line "
-                     "FROM run r JOIN propeller p ON p.id = r.propeller_id JOIN setup s ON s.id = r.setup_id "
-                     "GROUP BY p.label ORDER BY p.label)");
-        const auto table = log.compare(ids.setup, SpeedUnit::Kmh);
-        ASSERT_TRUE(table);
-        std::string shown;
-        for (const PropellerComparison& row : *table.value) {
-            if (!shown.empty())
-                shown += " | ";
-            shown += row.label + ":" + std::to_string(row.runs) + ":" + WriteNumber(row.averageSpeed, '.') + ":" +
-                     WriteNumber(row.averageSlip, '.') + ":" + std::to_string(row.runsOutsideWot);
+        ExpectSumsOfTheRuns(log, ids.setup);
+    }
+}
+
+// Random runs in every unit, one way and two, changed, set aside, brought
+// back and deleted, with the setups and propellers changed under them.
+TEST(Comparison, RandomEditsKeepTheSums)
+{
+    Season season;
+    TrialLog& log = *season.log;
+    const ExampleIds ids = season.ids;
+    std::mt19937 random(20261218);
+    const auto uniform = [&](double from, double to) {
+        return std::uniform_real_distribution<double>(from, to)(random);
+    };
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const RowId propellers[] = {ids.a, ids.b, ids.c};
+    std::vector<RowId> added;
+    for (int step = 0; step < 300; ++step) {
+        const int what = pick(10);
+        if (what < 4 || added.empty()) {
+            const double speed = std::round(uniform(20, 90) * 100) / 100;
+            std::optional<double> other;
+            if (pick(3) > 0)
+                other = std::round(speed * uniform(0.85, 1.15) * 100) / 100;
+            const auto id = log.addRun({.dateTime = "2026-07-01",
+                                        .setupId = ids.setup,
+                                        .propellerId = propellers[pick(3)],
+                                        .engineRpm = std::round(uniform(4000, 6500)),
+                                        .speedOneWay = speed,
+                                        .speedOtherWay = other,
+                                        .unit = static_cast<SpeedUnit>(pick(3)),
+                                        .setAside = pick(8) == 0});
+            ASSERT_TRUE(id) << id.failure->message;
+            added.push_back(*id.value);
+        } else if (what < 6) {
+            const RowId id = added[static_cast<std::size_t>(pick(static_cast<int>(added.size())))];
+            ASSERT_FALSE(log.setRunSetAside(id, pick(2) == 0));
+        } else if (what == 6) {
+            const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(added.size())));
+            ASSERT_FALSE(log.deleteRun(added[at]));
+            added.erase(added.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (what == 7) {
+            Propeller propeller = *log.propeller(propellers[pick(3)]).value;
+            propeller.cupped = !propeller.cupped;
+            propeller.pitch = std::round(uniform(15, 25));
+            ASSERT_FALSE(log.updatePropeller(propeller));
+        } else if (what == 8) {
+            BoatSetup setup = *log.setup(ids.setup).value;
+            setup.wotFrom = std::round(uniform(4500, 5500));
+            setup.wotTo = *setup.wotFrom + 800;
+            setup.gearRatio = std::round(uniform(150, 250)) / 100;
+            ASSERT_FALSE(log.updateSetup(setup));
+        } else {
+            const RowId id = added[static_cast<std::size_t>(pick(static_cast<int>(added.size())))];
+            RunInput run = log.run(id).value->input;
+            run.speedOneWay = std::round(uniform(20, 90) * 100) / 100;
+            run.propellerId = propellers[pick(3)];
+            ASSERT_FALSE(log.updateRun(id, run));
         }
-        EXPECT_EQ(shown, Normalised(expected));
-        std::int64_t total = 0;
-        for (const PropellerComparison& row : *table.value)
-            total += row.runs;
-        EXPECT_EQ(log.runCount(ids.setup).value, total);
+        if (step % 25 == 24) {
+            SCOPED_TRACE(step);
+            ExpectSumsOfTheRuns(log, ids.setup);
+        }
     }
 }
 

@@ -83,7 +83,7 @@ struct RunCase {
     QString oneWay;
     QString otherWay;
     const char* unit;
-    // What the runs table shows for it.
+    // What the runs table shows for it, in km/h whatever the run's unit.
     QString twoWay;
     QString slip;
     QString warning;
@@ -390,11 +390,11 @@ private:
     {
         // Gear ratio 2: theoretical km/h = 2.54 x pitch x 60 x RPM / 2 / 100000 (+ 4.2 cupped).
         return {
-            {"A", "5500", "78", "82", "km/h", "80.00", "9.10", ""},                          // 88.011
-            {"B", "5400", "50", "", "mph", "50.00", "18.61", "one direction only"},          // 80.45 of 98.8404
-            {"C", "6000", "95", "", "km/h", "95.00", "-9.36", "Negative slip"},              // 86.868
-            {"A", "5600", "70", "80", "km/h", "75.00", "16.31", "more than 10 % apart"},     // 89.6112
-            {"C", "4800", "60", "62", "knots", "61.00", "-62.56", "outside the WOT range"},  // 112.97 of 69.4944
+            {"A", "5500", "78", "82", "km/h", "80.00", "9.10", ""},                           // 88.011
+            {"B", "5400", "50", "", "mph", "80.45", "18.61", "one direction only"},           // 80.45 of 98.8404
+            {"C", "6000", "95", "", "km/h", "95.00", "-9.36", "Negative slip"},               // 86.868
+            {"A", "5600", "70", "80", "km/h", "75.00", "16.31", "more than 10 % apart"},      // 89.6112
+            {"C", "4800", "60", "62", "knots", "112.97", "-62.56", "outside the WOT range"},  // 112.97 of 69.4944
         };
     }
 
@@ -536,7 +536,7 @@ private slots:
             for (const char* name : {"ComparisonTable", "RunsTable", "PointsTable"}) {
                 QAbstractItemModel* model = table(name)->model();
                 for (int c = 0; c < model->columnCount(); ++c)
-                    if (model->headerData(c, Qt::Horizontal).toString().contains(QLatin1String("speed")))
+                    if (model->headerData(c, Qt::Horizontal).toString().contains(QLatin1String("(km/h)")))
                         aligned << model->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
             }
             showPage(2);
@@ -558,22 +558,26 @@ private slots:
                 orders << column("ComparisonTable", 0);
             }
         }));
-        // A: 80 and 75 km/h at 5500 and 5600 RPM, both inside 5000 to 5800.
-        // Speeds and slips with 2 decimals, set right, so that a column lines up.
-        QCOMPARE(rowA.mid(0, 5), QStringList({"A", "2", "80.00", "77.50", "5550"}));
-        QCOMPARE(aligned.size(), 4);
+        // A: 80 and 75 km/h at 5500 and 5600 RPM; the second run's directions
+        // are more than 10 % apart, so the figures rest on the first alone.
+        // Speeds with 2 decimals, set right, so that a column lines up.
+        QCOMPARE(rowA.mid(0, 5), QStringList({"A", "2 runs: 1 counted, 1 with a warning", "80.00", "80.00", "5500"}));
+        // Best and average; one way, other way, two-way and theoretical;
+        // the point's speed.
+        QCOMPARE(aligned.size(), 7);
         for (const Qt::Alignment side : aligned)
             QVERIFY(side & Qt::AlignRight);
-        QCOMPARE(rowA[6], QStringLiteral("inside"));
+        QCOMPARE(rowA[6], QStringLiteral("inside, in the upper half of the range (63 %)"));
         QCOMPARE(rowA[7], QStringLiteral("blue circle"));
-        // C: 95 and 112.97 km/h, slip -9.36 and -62.56, 5400 RPM on average
-        // (as B), from runs at 6000 and 4800.
+        // B has a one-way run only and C a negative slip and a run outside
+        // the range (112.97 km/h at 4800 RPM): neither has a clean two-way
+        // figure, and both sort below A on every figure, by label.
         QCOMPARE(orders,
                  QList<QStringList>({{"A", "B", "C"},
                                      {"C", "B", "A"},
-                                     {"C", "B", "A"},     // average speed, highest first
-                                     {"C", "A", "B"},     // average slip, lowest first
-                                     {"B", "C", "A"}}));  // average RPM, ties by label
+                                     {"A", "B", "C"},     // average speed, highest first
+                                     {"B", "C", "A"},     // average slip, lowest first
+                                     {"B", "C", "A"}}));  // average RPM, lowest first
     }
 
     // The chart's points, each in words beside it: every run is a row a

@@ -24,13 +24,14 @@ ChartPage::ChartPage(const TrialLogContext& context, QTabWidget* pages)
     Chart->setAccessibleName(QStringLiteral("Chart of two-way speed and slip against RPM"));
     Chart->setAccessibleDescription(
         QStringLiteral("Each point is a run; a hollow marker is a run measured one way only or with a warning. "
-                       "The table of points beside the chart lists every point's propeller, marker, RPM, two-way "
+                       "Runs set aside are not drawn. The table of points beside the chart lists every point's "
+                       "propeller, marker, RPM, two-way "
                        "speed and slip."));
     Chart->setDecimalSeparator(context.separator());
     m_points = new PagedRowsModel({QStringLiteral("Propeller"),
                                    QStringLiteral("Marker"),
                                    QStringLiteral("RPM"),
-                                   QStringLiteral("Two-way speed"),
+                                   QStringLiteral("Two-way (%1)").arg(context.unitName()),
                                    QStringLiteral("Slip %")},
                                   this);
     m_points->setFigureColumns({2, 3, 4});
@@ -53,6 +54,11 @@ void ChartPage::refresh()
     m_stale = false;
     SetupChart chart;
     Chart->setSpeedUnit(m_context.unitName());
+    m_points->setHeadings({QStringLiteral("Propeller"),
+                           QStringLiteral("Marker"),
+                           QStringLiteral("RPM"),
+                           QStringLiteral("Two-way (%1)").arg(m_context.unitName()),
+                           QStringLiteral("Slip %")});
     if (const triallog::TrialLog* log = m_context.log(); log && m_context.setup())
         chart = ChartOfSetup(*log, m_context.setup(), m_context.unit(), [this](const auto& failure) {
             return m_context.failed(failure);

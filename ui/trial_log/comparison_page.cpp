@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "trial_log/paged_rows_model.h"
 #include "trial_log/shown_rows.h"
@@ -22,7 +24,7 @@ ComparisonPage::ComparisonPage(const TrialLogContext& context, QTabWidget* pages
     : QWidget(pages), m_context(context), m_pages(pages)
 {
     m_comparison = new PagedRowsModel(ComparisonHeadings(m_context.unit()), this);
-    m_comparison->setFigureColumns({1, 2, 3, 4, 5});
+    m_comparison->setFigureColumns({2, 3, 4});
     ComparisonTable = MakeLogTable(this, "ComparisonTable", "Comparison of the propellers", m_comparison);
     ComparisonTable->horizontalHeader()->setSectionsClickable(true);
     ComparisonTable->horizontalHeader()->setSortIndicatorShown(true);
@@ -40,6 +42,18 @@ ComparisonPage::ComparisonPage(const TrialLogContext& context, QTabWidget* pages
     sortRow->addStretch();
     column->addLayout(sortRow);
     column->addWidget(ComparisonTable, 1);
+    // What the figures rest on and what they answer, in sentences a screen
+    // reader reads as they stand.
+    for (auto [label, name] : {std::pair{&CountsLabel, "CountsLabel"},
+                               std::pair{&VerdictLabel, "VerdictLabel"},
+                               std::pair{&CupNoteLabel, "CupNoteLabel"}}) {
+        *label = new QLabel(this);
+        (*label)->setObjectName(QString::fromLatin1(name));
+        (*label)->setWordWrap(true);
+        (*label)->setTextFormat(Qt::PlainText);
+        (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        column->addWidget(*label);
+    }
 
     connect(SortBox, &QComboBox::currentIndexChanged, this, [this] {
         m_stale = true;
@@ -85,6 +99,17 @@ void ComparisonPage::refresh()
                               m_context.separator(),
                               [this](const auto& failure) { return m_context.failed(failure); });
     ShowRows(m_comparison, std::move(rows));
+    ComparisonWords words;
+    if (const triallog::TrialLog* log = m_context.log(); log && m_context.setup())
+        words = ComparisonInWords(
+            *log, m_context.setup(), m_context.unit(), m_context.separator(), [this](const auto& failure) {
+                return m_context.failed(failure);
+            });
+    CountsLabel->setText(words.counts);
+    VerdictLabel->setText(words.verdict);
+    CupNoteLabel->setText(words.cupNote);
+    for (QLabel* label : {CountsLabel, VerdictLabel, CupNoteLabel})
+        label->setVisible(!label->text().isEmpty());
     ComparisonTable->horizontalHeader()->setSortIndicator(SortBox->currentIndex(),
                                                           descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
     FitColumns(ComparisonTable);

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QTabWidget;
 class QTableView;
 
@@ -45,6 +46,9 @@ private:
     QTableView* ComparisonTable = nullptr;
     QComboBox* SortBox = nullptr;
     QCheckBox* DescendingBox = nullptr;
+    QLabel* CountsLabel = nullptr;
+    QLabel* VerdictLabel = nullptr;
+    QLabel* CupNoteLabel = nullptr;
 };
 
 }  // namespace velkaro::ui

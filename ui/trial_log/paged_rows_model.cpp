@@ -1,12 +1,30 @@
 #include "trial_log/paged_rows_model.h"
 
 #include <QColor>
+#include <QFont>
+#include <QGuiApplication>
 #include <QPalette>
 
 #include <algorithm>
 #include <limits>
 
 namespace velkaro::ui {
+
+namespace {
+
+// Three parts text to two parts background: plainly set back from the other
+// rows, yet above 4.5:1 against the background in the light and the dark
+// palette, which the disabled text colour is not.
+QColor DimmedText()
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const auto mix = [](int a, int b) { return (a * 3 + b * 2) / 5; };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()), mix(text.blue(), base.blue()));
+}
+
+}  // namespace
 
 PagedRowsModel::PagedRowsModel(QStringList headings, QObject* parent)
     : QAbstractTableModel(parent), m_headings(std::move(headings))
@@ -54,6 +72,15 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
         return shown->spoken;
     case Qt::TextAlignmentRole:
         return m_figureColumns.contains(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ForegroundRole:
+        return shown->dimmed ? QVariant(DimmedText()) : QVariant();
+    case Qt::FontRole:
+        if (shown->dimmed) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        return {};
     default:
         return {};
     }

@@ -20,6 +20,7 @@ struct ShownRow {
     QStringList cells;
     QString spoken;  // the whole row in words
     bool warning = false;
+    bool dimmed = false;  // set aside: shown, in italics and set back
 };
 
 class PagedRowsModel : public QAbstractTableModel {

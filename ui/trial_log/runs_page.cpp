@@ -22,18 +22,7 @@ namespace velkaro::ui {
 
 RunsPage::RunsPage(const TrialLogContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
-    m_runs = new PagedRowsModel({QStringLiteral("Date and time"),
-                                 QStringLiteral("Propeller"),
-                                 QStringLiteral("RPM"),
-                                 QStringLiteral("One way"),
-                                 QStringLiteral("Other way"),
-                                 QStringLiteral("Unit"),
-                                 QStringLiteral("Two-way speed"),
-                                 QStringLiteral("Theoretical km/h"),
-                                 QStringLiteral("Slip %"),
-                                 QStringLiteral("Warnings"),
-                                 QStringLiteral("Note")},
-                                this);
+    m_runs = new PagedRowsModel(RunHeadings(m_context.unit()), this);
     m_runs->setFigureColumns({2, 3, 4, 6, 7, 8});
     RunsTable = MakeLogTable(this, "RunsTable", "Runs of the setup", m_runs);
     auto* column = new QVBoxLayout(this);
@@ -52,8 +41,9 @@ RunsPage::RunsPage(const TrialLogContext& context, QWidget* parent) : QWidget(pa
     DeleteRunButton = MakeLogButton(this, "DeleteRunButton", "Delete run…");
     UseInCalculatorButton = MakeLogButton(this, "UseInCalculatorButton", "&Use in calculator");
     RunFromCalculatorButton = MakeLogButton(this, "RunFromCalculatorButton", "New run from &calculator…");
+    SetAsideButton = MakeLogButton(this, "SetAsideButton", kSetAside);
     for (QPushButton* b :
-         {AddRunButton, EditRunButton, DeleteRunButton, UseInCalculatorButton, RunFromCalculatorButton})
+         {AddRunButton, EditRunButton, DeleteRunButton, SetAsideButton, UseInCalculatorButton, RunFromCalculatorButton})
         buttons->addWidget(b);
     buttons->addStretch();
     column->addLayout(buttons);
@@ -63,6 +53,7 @@ RunsPage::RunsPage(const TrialLogContext& context, QWidget* parent) : QWidget(pa
     ConnectCommand(DeleteRunButton, this, &RunsPage::deleteRun);
     ConnectCommand(UseInCalculatorButton, this, &RunsPage::useInCalculator);
     ConnectCommand(RunFromCalculatorButton, this, &RunsPage::runFromCalculator);
+    ConnectCommand(SetAsideButton, this, &RunsPage::toggleSetAside);
     DeleteKeyPresses(RunsTable, DeleteRunButton);
     connect(RunsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         updateButtons();
@@ -91,6 +82,7 @@ void RunsPage::refresh()
     if (auto listed = log->propellers(); listed.value)
         for (const triallog::Propeller& p : *listed.value)
             labels[p.id] = LogText(p.label);
+    m_runs->setHeadings(RunHeadings(m_context.unit()));
     m_runs->reset(PagedRowsModel::kUnknown, [this, setup, labels](std::int64_t offset, int limit) {
         std::vector<ShownRow> rows;
         // The log open when the rows are fetched, which may be another one.
@@ -102,7 +94,8 @@ void RunsPage::refresh()
         }
         for (const triallog::TrialRun& run : *page.value) {
             const auto label = labels.find(run.input.propellerId);
-            rows.push_back(RunRow(run, label != labels.end() ? label->second : QString(), m_context.separator()));
+            rows.push_back(RunRow(
+                run, label != labels.end() ? label->second : QString(), m_context.unit(), m_context.separator()));
         }
         return rows;
     });
@@ -129,6 +122,10 @@ void RunsPage::updateButtons()
     RunFromCalculatorButton->setEnabled(writable && haveSetup);
     EditRunButton->setEnabled(writable && haveRun);
     DeleteRunButton->setEnabled(writable && haveRun);
+    SetAsideButton->setEnabled(writable && haveRun);
+    const int at = RunsTable->selectionModel()->currentIndex().row();
+    const ShownRow* row = haveRun && at >= 0 ? m_runs->row(at) : nullptr;
+    SetAsideButton->setText(QString::fromUtf8(row && row->dimmed ? kBringBack : kSetAside));
     UseInCalculatorButton->setEnabled(haveRun);
 }
 
@@ -206,6 +203,20 @@ void RunsPage::deleteRun()
                       QStringLiteral("Delete the run of %1 with propeller %2?").arg(row->cells[0], row->cells[1])))
         return;
     if (!m_context.failed(log->deleteRun(id)))
+        emit runsChanged(m_context.setup());
+}
+
+// Kept, shown set back, and left out of every figure until brought back.
+void RunsPage::toggleSetAside()
+{
+    const std::int64_t id = selectedRun();
+    triallog::TrialLog* log = m_context.log();
+    if (!log || !id)
+        return;
+    auto run = log->run(id);
+    if (m_context.failed(run.failure))
+        return;
+    if (!m_context.failed(log->setRunSetAside(id, run.value->status != triallog::RunStatus::SetAside)))
         emit runsChanged(m_context.setup());
 }
 

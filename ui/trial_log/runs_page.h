@@ -55,6 +55,7 @@ public:
     void deleteRun();
     void useInCalculator();
     void runFromCalculator();
+    void toggleSetAside();
 
 signals:
     // A run was added, changed or deleted; `setup` is the setup to show
@@ -71,6 +72,8 @@ private:
     void showWarnings();
 
     static constexpr int kWarningsColumn = 9;
+    static constexpr const char* kSetAside = "Set aside from fi&gures";
+    static constexpr const char* kBringBack = "Bring back into fi&gures";
 
     const TrialLogContext& m_context;
     std::function<void(const RunForCalculator&)> m_writeCalculator;
@@ -84,6 +87,7 @@ private:
     QPushButton* DeleteRunButton = nullptr;
     QPushButton* UseInCalculatorButton = nullptr;
     QPushButton* RunFromCalculatorButton = nullptr;
+    QPushButton* SetAsideButton = nullptr;
 };
 
 }  // namespace velkaro::ui

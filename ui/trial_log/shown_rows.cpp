@@ -77,24 +77,69 @@ ShownRow PropellerRow(const triallog::Propeller& p, char separator)
     return row;
 }
 
-ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, char separator)
+QStringList RunHeadings(SpeedUnit unit)
+{
+    const QString name = UnitName(unit);
+    return {QStringLiteral("Date and time"),
+            QStringLiteral("Propeller"),
+            QStringLiteral("RPM"),
+            QStringLiteral("One way (%1)").arg(name),
+            QStringLiteral("Other way (%1)").arg(name),
+            QStringLiteral("Measured in"),
+            QStringLiteral("Two-way (%1)").arg(name),
+            QStringLiteral("Theoretical (%1)").arg(name),
+            QStringLiteral("Slip %"),
+            QStringLiteral("Warnings"),
+            QStringLiteral("Note")};
+}
+
+namespace {
+
+// A speed typed in one unit, shown in another: through km/h with the
+// calculator's constants, rounded once.
+QString SpeedIn(double speed, SpeedUnit from, SpeedUnit to, char separator)
+{
+    if (from == to)
+        return LogFixed(speed, separator);
+    const std::optional<std::string> text = ConvertSpeedText(WriteNumber(speed, '.'), from, to, '.');
+    const std::optional<double> converted = text ? ReadNumber(*text, '.') : std::nullopt;
+    return converted ? LogFixed(*converted, separator) : QString();
+}
+
+QString Shown(const std::optional<double>& value, char separator)
+{
+    return value ? LogFixed(*value, separator) : QString();
+}
+
+}  // namespace
+
+ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, SpeedUnit shownUnit, char separator)
 {
     const triallog::RunInput& in = run.input;
-    const QString unit = UnitName(in.unit);
+    const QString unit = UnitName(shownUnit);
     QStringList warnings;
+    if (run.status == triallog::RunStatus::SetAside)
+        warnings << QStringLiteral("Set aside: left out of the figures");
     for (const std::string& w : run.warnings)
         warnings << LogText(w);
+    std::optional<double> theoretical;
+    try {
+        theoretical = shownUnit == SpeedUnit::Kmh ? RoundTo2Decimals(run.derived.theoreticalKmh)
+                                                  : SpeedFromKmh(run.derived.theoreticalKmh, shownUnit);
+    } catch (const ArithmeticError&) {
+    }
     ShownRow row;
     row.id = run.id;
     row.warning = !warnings.isEmpty();
+    row.dimmed = run.status == triallog::RunStatus::SetAside;
     row.cells = {LogText(in.dateTime).replace(QLatin1Char('T'), QLatin1Char(' ')),
                  propellerLabel,
                  LogNumber(in.engineRpm, separator),
-                 LogFixed(in.speedOneWay, separator),
-                 in.speedOtherWay ? LogFixed(*in.speedOtherWay, separator) : QString(),
-                 unit,
-                 LogFixed(run.derived.twoWaySpeed, separator),
-                 LogFixed(run.derived.theoreticalKmh, separator),
+                 SpeedIn(in.speedOneWay, in.unit, shownUnit, separator),
+                 in.speedOtherWay ? SpeedIn(*in.speedOtherWay, in.unit, shownUnit, separator) : QString(),
+                 UnitName(in.unit),
+                 Shown(triallog::TwoWaySpeedIn(in.unit, run.derived, shownUnit), separator),
+                 Shown(theoretical, separator),
                  LogFixed(run.derived.slipPercent, separator),
                  warnings.join(QStringLiteral(". ")),
                  LogText(in.note)};
@@ -103,6 +148,40 @@ ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, ch
     if (row.warning)
         row.spoken += QStringLiteral(". Warning: ") + row.cells[9];
     return row;
+}
+
+QString RangeInWords(const triallog::PropellerComparison& c, char separator)
+{
+    if (c.counts.counted == 0)
+        return QStringLiteral("no clean two-way runs");
+    if (!c.inWotRange)
+        return QStringLiteral("no range");
+    QString words = *c.inWotRange ? QStringLiteral("inside") : QStringLiteral("outside");
+    if (c.position)
+        words += QStringLiteral(", %1 (%2 %)")
+                     .arg(QString::fromLatin1(RangePlaceWords(c.position->place)),
+                          LogNumber(WholeRpm(c.position->percent), separator));
+    if (c.runsOutsideWot > 0)
+        words += QStringLiteral("; %1 of %2 runs outside").arg(c.runsOutsideWot).arg(c.runs);
+    return words;
+}
+
+ComparisonWords ComparisonInWords(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, char separator,
+                                  const FailureSeen& failed)
+{
+    ComparisonWords words;
+    auto rows = log.compare(setup, unit);
+    auto boat = log.setup(setup);
+    if (failed(rows.failure) || failed(boat.failure) || rows.value->empty())
+        return words;
+    const triallog::ComparisonSummary summary = triallog::SummaryOf(*rows.value, *boat.value, unit, separator);
+    words.counts = LogText(summary.countsSentence) + QLatin1Char('.');
+    words.verdict = LogText(summary.verdict) + QLatin1Char('.');
+    if (summary.mixesCup)
+        words.cupNote = QStringLiteral("Cupped and uncupped propellers: a cup adds to the theoretical speed, so their "
+                                       "slips are not like for like. The slip without the cup is shown beside a "
+                                       "cupped propeller's.");
+    return words;
 }
 
 QStringList ComparisonHeadings(SpeedUnit unit)
@@ -132,22 +211,21 @@ std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t
             return other.propellerId == c.propellerId;
         });
         const int index = static_cast<int>(at - byLabel.value->begin());
-        QString inRange = !c.inWotRange   ? QStringLiteral("no range")
-                          : *c.inWotRange ? QStringLiteral("inside")
-                                          : QStringLiteral("outside");
-        if (c.inWotRange && c.runsOutsideWot > 0)
-            inRange += QStringLiteral(" (%1 of %2 runs outside)").arg(c.runsOutsideWot).arg(c.runs);
+        const QString inRange = RangeInWords(c, separator);
+        QString slip = c.averageSlip ? LogFixed(*c.averageSlip, separator) : QString();
+        if (c.averageSlipWithoutCup)
+            slip += QStringLiteral(" (%1 without cup)").arg(LogFixed(*c.averageSlipWithoutCup, separator));
         ShownRow row;
         row.id = c.propellerId;
         row.cells = {LogText(c.label),
-                     QString::number(c.runs),
-                     LogFixed(c.bestSpeed, separator),
-                     LogFixed(c.averageSpeed, separator),
-                     LogNumber(c.averageRpm, separator),
-                     LogFixed(c.averageSlip, separator),
+                     LogText(CountsSentence(c.counts)),
+                     c.bestSpeed ? LogFixed(*c.bestSpeed, separator) : QStringLiteral("none counted"),
+                     Shown(c.averageSpeed, separator),
+                     c.averageRpm ? LogNumber(*c.averageRpm, separator) : QString(),
+                     slip,
                      inRange,
                      MarkerInWords(index)};
-        row.spoken = QStringLiteral("Propeller %1: %2 runs, best %3 %4, average %5 %4 at %6 RPM, slip %7 %, "
+        row.spoken = QStringLiteral("Propeller %1: %2, best %3 %4, average %5 %4 at %6 RPM, slip %7 %, "
                                     "RPM in WOT range: %8")
                          .arg(row.cells[0],
                               row.cells[1],
@@ -162,27 +240,6 @@ std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t
     return rows;
 }
 
-namespace {
-
-// The runs of the setup measured one way only or warned about. The chart's
-// points carry neither; the runs do.
-std::set<std::int64_t> DoubtfulRuns(const triallog::TrialLog& log, std::int64_t setup, const FailureSeen& failed)
-{
-    std::set<std::int64_t> doubtful;
-    auto count = log.runCount(setup);
-    if (failed(count.failure))
-        return doubtful;
-    auto runs = log.runs(setup, 0, *count.value);
-    if (failed(runs.failure))
-        return doubtful;
-    for (const triallog::TrialRun& run : *runs.value)
-        if (!run.input.speedOtherWay || !run.warnings.empty())
-            doubtful.insert(run.id);
-    return doubtful;
-}
-
-}  // namespace
-
 SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed)
 {
     SetupChart chart;
@@ -194,13 +251,21 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
             chart.series.push_back({LogText(c.label), {}});
         }
     auto points = log.chartPoints(setup, unit);
-    if (failed(points.failure))
+    auto boat = log.setup(setup);
+    if (failed(points.failure) || failed(boat.failure))
         return chart;
-    const std::set<std::int64_t> doubtful = DoubtfulRuns(log, setup, failed);
+    // Hollow: a run the figures leave out, or one that turned outside the
+    // WOT range, as its row in the runs table warns.
+    const auto outside = [&](double rpm) {
+        return (boat.value->wotFrom && rpm < *boat.value->wotFrom) || (boat.value->wotTo && rpm > *boat.value->wotTo);
+    };
     for (const triallog::ChartPoint& p : *points.value)
         if (auto at = seriesOf.find(p.propellerId); at != seriesOf.end())
             chart.series[at->second].points.push_back(
-                {p.engineRpm, p.speed, p.slipPercent, doubtful.count(p.runId) > 0});
+                {p.engineRpm,
+                 p.speed,
+                 p.slipPercent,
+                 p.status != triallog::RunStatus::Counted || outside(p.engineRpm)});
     // The points come in pages; a setup with more runs than one page must
     // not lose the rest without a word.
     const auto drawn = static_cast<std::int64_t>(points.value->size());

@@ -26,6 +26,7 @@ class TrialLog;
 struct BoatSetup;
 struct LogFailure;
 struct Propeller;
+struct PropellerComparison;
 struct TrialRun;
 enum class ComparisonColumn;
 }  // namespace velkaro::triallog
@@ -57,7 +58,23 @@ QString SetupInWords(const triallog::BoatSetup& setup, char separator);
 
 ShownRow PropellerRow(const triallog::Propeller& propeller, char separator);
 // `propellerLabel` is looked up by the caller: once per page of runs.
-ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, char separator);
+// The runs table's headings, the speeds' with the unit shown.
+QStringList RunHeadings(SpeedUnit unit);
+// A run with every speed in `shownUnit`; "Measured in" names the run's own.
+ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, SpeedUnit shownUnit, char separator);
+
+// "inside, in the upper half of the range (76 %)", "outside, above the
+// range (106 %); 2 of 5 runs outside", "no range".
+QString RangeInWords(const triallog::PropellerComparison& comparison, char separator);
+
+// What the comparison says beneath its table.
+struct ComparisonWords {
+    QString counts;   // "6 runs: 4 counted, 1 one-way, 1 set aside."
+    QString verdict;  // "Fastest clean two-way: …."
+    QString cupNote;  // set where cupped and uncupped propellers are compared
+};
+ComparisonWords ComparisonInWords(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, char separator,
+                                  const FailureSeen& failed);
 
 // The comparison's columns, the speeds' with their unit; the first 7 are
 // what it can be sorted by.

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "velkaro/core/planner.h"  // SpeedUnit
+#include "velkaro/core/propeller_verdict.h"
 #include "velkaro/core/trial_run.h"
 
 namespace velkaro::triallog {
@@ -125,6 +126,8 @@ struct RunInput {
     std::optional<double> speedOtherWay{};  // > 0 when given
     SpeedUnit unit = SpeedUnit::Kmh;
     std::string note{};  // load, trim, conditions
+    // Kept and shown, but left out of every figure, until brought back.
+    bool setAside = false;
 
     friend bool operator==(const RunInput&, const RunInput&) = default;
 };
@@ -135,7 +138,17 @@ struct RunDerived {
     double twoWayKmh = 0;       // 2 decimals
     double theoreticalKmh = 0;  // unrounded, includes the cup bonus
     double slipPercent = 0;     // 2 decimals
+    // Unrounded, for means and conversions that round once.
+    double twoWayKmhExact = 0;
+    double slipExact = 0;
+    double slipWithoutCupExact = 0;  // against the theoretical speed without the cup bonus
 };
+
+// What a run counts for in the figures. Counted: both directions, no
+// negative slip, directions not more than 10 % apart, not set aside. An RPM
+// outside the WOT range does not keep a run out: where the propeller turns
+// is what the comparison shows.
+enum class RunStatus { Counted, OneWay, Flagged, SetAside };
 
 // The warnings, as words; empty when the run looks right.
 //   "Negative slip: check the tachometer, the pitch and the gear ratio"
@@ -147,6 +160,7 @@ struct TrialRun {
     RunInput input;
     RunDerived derived;
     std::vector<std::string> warnings{};
+    RunStatus status = RunStatus::Counted;
 };
 
 enum class RunOrder { DateTime, Propeller, EngineRpm, TwoWaySpeed, Slip };
@@ -154,20 +168,49 @@ enum class RunOrder { DateTime, Propeller, EngineRpm, TwoWaySpeed, Slip };
 enum class ComparisonColumn { Label, Runs, BestSpeed, AverageSpeed, AverageRpm, AverageSlip, InWotRange };
 
 // One propeller's runs within one setup, summed up by SQL over the stored
-// derived values. A run with one direction only counts with that speed.
+// derived values. The figures rest on the counted runs alone (see
+// RunStatus); a propeller without any has none. Each figure is the mean or
+// maximum of the unrounded values, converted, then rounded once.
 struct PropellerComparison {
     RowId propellerId = 0;
     std::string label{};
-    std::int64_t runs = 0;
-    double bestSpeed = 0;     // the highest two-way speed, in the unit asked for, 2 decimals
-    double averageSpeed = 0;  // the mean two-way speed, in the unit asked for, 2 decimals
-    double averageRpm = 0;    // whole RPM
-    double averageSlip = 0;   // percent, 2 decimals
-    // The average RPM against the setup's WOT range: true inside (bounds
-    // included), false outside, nullopt when the setup has no range.
+    bool cupped = false;
+    std::int64_t runs = 0;  // every run, whatever its status
+    RunCounts counts{};
+    std::optional<double> bestSpeed{};     // the highest two-way speed, in the unit asked for, 2 decimals
+    std::optional<double> averageSpeed{};  // the mean two-way speed, in the unit asked for, 2 decimals
+    std::optional<double> averageRpm{};    // whole RPM
+    std::optional<double> averageSlip{};   // percent, 2 decimals
+    // Cupped propellers only: the mean slip against the theoretical speed
+    // without the cup bonus, like for like with an uncupped propeller's.
+    std::optional<double> averageSlipWithoutCup{};
+    // The unrounded means, for the verdict.
+    double meanKmh = 0;
+    double meanRpm = 0;
+    // The unrounded mean RPM against the setup's WOT range: true inside
+    // (bounds included), false outside, nullopt when the setup has no range
+    // or the propeller no figures.
     std::optional<bool> inWotRange{};
-    std::int64_t runsOutsideWot = 0;  // runs whose own RPM is outside the range
+    std::optional<RangePosition> position{};  // where in the range, when it has both ends
+    std::int64_t runsOutsideWot = 0;          // runs not set aside whose own RPM is outside the range
 };
+
+// The counts of a setup's runs and the verdict on its propellers:
+// "Fastest clean two-way: 21 in cupped, 82,70 km/h at 5608 RPM, …".
+struct ComparisonSummary {
+    RunCounts counts{};
+    std::string countsSentence{};
+    std::string verdict{};
+    bool mixesCup = false;  // cupped and uncupped propellers: slips are not like for like
+};
+ComparisonSummary SummaryOf(const std::vector<PropellerComparison>& rows, const BoatSetup& setup, SpeedUnit unit,
+                            char separator);
+
+// A run's two-way speed as the log shows it in `unit`: as worked out from
+// the speeds typed where `unit` is the run's own, otherwise converted from
+// the unrounded km/h and rounded once. The runs table, the chart and the
+// report all show this; nothing where the conversion cannot carry it.
+std::optional<double> TwoWaySpeedIn(SpeedUnit runUnit, const RunDerived& derived, SpeedUnit unit);
 
 // One point of the chart per run; speed in the unit asked for.
 struct ChartPoint {
@@ -176,6 +219,7 @@ struct ChartPoint {
     double engineRpm = 0;
     double speed = 0;  // two-way, 2 decimals
     double slipPercent = 0;
+    RunStatus status = RunStatus::Counted;
 };
 
 enum class OpenMode {
@@ -300,6 +344,8 @@ public:
     // Several runs in one transaction: all or none. Returns their ids in order.
     Outcome<std::vector<RowId>> addRuns(const std::vector<RunInput>& runs);
     Status updateRun(RowId id, const RunInput& run);
+    // Sets a run aside, or brings it back, leaving everything else of it.
+    Status setRunSetAside(RowId id, bool setAside);
     Status deleteRun(RowId id);
     Outcome<TrialRun> run(RowId id) const;
 
@@ -321,9 +367,10 @@ public:
                                                       ComparisonColumn column = ComparisonColumn::Label,
                                                       bool descending = false) const;
 
-    // At most `limit` points from `offset`, ordered by propeller, then RPM.
+    // At most `limit` points from `offset`, ordered by propeller, then RPM;
+    // set-aside runs only when asked for.
     Outcome<std::vector<ChartPoint>> chartPoints(RowId setupId, SpeedUnit unit, std::int64_t offset = 0,
-                                                 std::int64_t limit = 10000) const;
+                                                 std::int64_t limit = 10000, bool withSetAside = false) const;
 
     // The runs of one setup, or of every setup when none is given, as CSV text
     // (see CsvFieldSeparator), ordered by setup name, date and time.

@@ -148,6 +148,7 @@ struct TrialLog::Impl {
 
     RunContext context(RowId setupId, RowId propellerId) const;
     RowId insertRun(const RunInput& input);
+    void keepTrackPasses(RowId runId, const RunInput& run);
     void rederive(const char* where, RowId id) { RederiveRuns(db, where, id); }
     std::int64_t runsOf(const char* column, RowId id) const;
 };

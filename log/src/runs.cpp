@@ -16,6 +16,17 @@
 
 namespace velkaro::triallog {
 
+namespace {
+
+// As the runs table shows a run's date: a space for the T.
+std::string ShownDate(std::string dateTime)
+{
+    std::replace(dateTime.begin(), dateTime.end(), 'T', ' ');
+    return dateTime;
+}
+
+}  // namespace
+
 RowId TrialLog::Impl::insertRun(const RunInput& input)
 {
     const RunInput run = CheckedRun(input);
@@ -24,7 +35,43 @@ RowId TrialLog::Impl::insertRun(const RunInput& input)
     BindRun(insert, 1, run, figures);
     insert.run();
     stale.emplace(run.setupId, run.propellerId);
-    return sqlite3_last_insert_rowid(db);
+    const RowId id = sqlite3_last_insert_rowid(db);
+    keepTrackPasses(id, run);
+    return id;
+}
+
+// Inside the transaction that adds the run, so that two passes of one
+// import are checked against each other too.
+void TrialLog::Impl::keepTrackPasses(RowId runId, const RunInput& run)
+{
+    if (run.trackPasses.empty())
+        return;
+    Statement held(db,
+                   "SELECT r.date_time, t.track_name, t.pass_number FROM run_track_pass t "
+                   "JOIN run r ON r.id = t.run_id WHERE r.setup_id = ?1 AND t.start_ms < ?3 AND t.end_ms > ?2 "
+                   "AND 2 * (min(t.end_ms, ?3) - max(t.start_ms, ?2)) > min(t.end_ms - t.start_ms, ?3 - ?2) "
+                   "LIMIT 1");
+    Statement insert(db,
+                     "INSERT INTO run_track_pass (run_id, way, track_name, pass_number, start_ms, end_ms) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    for (const TrackPass& pass : run.trackPasses) {
+        if ((pass.way != 1 && pass.way != 2) || pass.endMs < pass.startMs)
+            throw Invalid("The times of pass " + std::to_string(pass.passNumber) + " of the GPS track are not a pass");
+        held.bind(1, run.setupId).bind(2, pass.startMs).bind(3, pass.endMs);
+        if (held.step())
+            throw Invalid("Pass " + std::to_string(pass.passNumber) + " of " + pass.trackName +
+                          " is already in the log: pass " + std::to_string(held.integer(2)) + " of " +
+                          held.text(1) + ", in the run of " + ShownDate(held.text(0)));
+        held.reset();
+        insert.bind(1, runId)
+            .bind(2, pass.way)
+            .bind(3, pass.trackName)
+            .bind(4, pass.passNumber)
+            .bind(5, pass.startMs)
+            .bind(6, pass.endMs);
+        insert.run();
+        insert.reset();
+    }
 }
 
 namespace {

@@ -113,6 +113,19 @@ struct Propeller {
     friend bool operator==(const Propeller&, const Propeller&) = default;
 };
 
+// A pass of a GPS track a run was imported from: the file's name, the
+// pass's number in it and its times (UTC milliseconds). Way 1 is the run's
+// one way, way 2 its other way.
+struct TrackPass {
+    int way = 1;
+    std::string trackName{};
+    std::int64_t passNumber = 0;
+    std::int64_t startMs = 0;
+    std::int64_t endMs = 0;
+
+    friend bool operator==(const TrackPass&, const TrackPass&) = default;
+};
+
 // What the user enters for a run.
 struct RunInput {
     // ISO 8601, local time as the user typed it: "2026-06-14", "2026-06-14T10:32"
@@ -128,6 +141,11 @@ struct RunInput {
     std::string note{};  // load, trim, conditions
     // Kept and shown, but left out of every figure, until brought back.
     bool setAside = false;
+    // Where a run imported from a GPS track came from; kept by addRun and
+    // addRuns, which refuse a pass the log already holds for the setup (one
+    // overlapping it by more than half the shorter of the two), so that the
+    // same pass is never imported twice. Not read back by run().
+    std::vector<TrackPass> trackPasses{};
 
     friend bool operator==(const RunInput&, const RunInput&) = default;
 };

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -362,12 +363,22 @@ private:
                           {"Cupped", cupped ? QStringLiteral("1") : QString()}}));
     }
 
+    // A minute later than the run typed before, in every test of the run:
+    // the runs sort as they were typed.
+    static QString nextRunTime()
+    {
+        const int minutes = s_runsTyped++;
+        return QStringLiteral("2026-06-14 %1:%2")
+            .arg(10 + minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+
     static void addRun(const RunCase& run)
     {
         showPage(0);
         QVERIFY(
             fillForm([] { QTest::keyClick(testLog(), Qt::Key_R, Qt::AltModifier); },
-                     {{"RunDateTime", QStringLiteral("2026-06-14 10:%1").arg(s_runsTyped++, 2, 10, QLatin1Char('0'))},
+                     {{"RunDateTime", nextRunTime()},
                       {"RunPropeller", QString::fromLatin1(run.propeller)},
                       {"Rpm", run.rpm},
                       {"SpeedOneWay", run.oneWay},
@@ -578,6 +589,100 @@ private slots:
                                      {"A", "B", "C"},     // average speed, highest first
                                      {"B", "C", "A"},     // average slip, lowest first
                                      {"B", "C", "A"}}));  // average RPM, lowest first
+    }
+
+    // The comparison rests on the clean two-way runs and says what it left
+    // out and what it answers; a run set aside from the runs table (Alt+G)
+    // leaves every figure until it is brought back. Of runCases() only A's
+    // run at 5500 RPM is clean: B's and C's first are one way, A's second
+    // and C's second have a warning.
+    void setAsideRunLeavesTheFigures()
+    {
+        QString counts, verdict, countsAside, verdictAside, buttonBefore, buttonAside;
+        QStringList rowBefore, rowAside, rowBack;
+        bool italic = false;
+        QString warningsAside;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            const auto words = [](const char* name) { return in<QLabel>(testLog(), name)->text(); };
+            showPage(2);
+            counts = words("CountsLabel");
+            verdict = words("VerdictLabel");
+            rowBefore = row("ComparisonTable", 0);
+            showPage(0);
+            QTableView* runs = table("RunsTable");
+            auto* button = in<QPushButton>(testLog(), "SetAsideButton");
+            runs->setFocus(Qt::TabFocusReason);
+            runs->setCurrentIndex(runs->model()->index(0, 0));
+            buttonBefore = button->text();
+            // An access key clicks its button a moment later, as a click
+            // of the mouse would show it.
+            const auto setAside = [] { return row("RunsTable", 0)[9].startsWith(QLatin1String("Set aside")); };
+            QTest::keyClick(testLog(), Qt::Key_G, Qt::AltModifier);
+            QVERIFY(QTest::qWaitFor(setAside));
+            runs = table("RunsTable");
+            italic = runs->model()->index(0, 0).data(Qt::FontRole).value<QFont>().italic();
+            warningsAside = row("RunsTable", 0)[9];
+            runs->setCurrentIndex(runs->model()->index(0, 0));
+            buttonAside = button->text();
+            showPage(2);
+            countsAside = words("CountsLabel");
+            verdictAside = words("VerdictLabel");
+            rowAside = row("ComparisonTable", 0);
+            showPage(0);
+            QTest::keyClick(testLog(), Qt::Key_G, Qt::AltModifier);
+            QVERIFY(QTest::qWaitFor([&] { return !setAside(); }));
+            showPage(2);
+            rowBack = row("ComparisonTable", 0);
+        }));
+        QCOMPARE(counts, QStringLiteral("5 runs: 1 counted, 2 one-way, 2 with a warning."));
+        // 5500 RPM is at 62.5 % of 5000 to 5800.
+        QCOMPARE(verdict,
+                 QStringLiteral("Fastest clean two-way: A, 80.00 km/h at 5500 RPM, in the upper half of the range."));
+        QCOMPARE(buttonBefore, QStringLiteral("Set aside from fi&gures"));
+        QVERIFY(italic);
+        QVERIFY2(warningsAside.startsWith(QLatin1String("Set aside: left out of the figures")),
+                 qPrintable(warningsAside));
+        QCOMPARE(buttonAside, QStringLiteral("Bring back into fi&gures"));
+        QCOMPARE(countsAside, QStringLiteral("5 runs: 0 counted, 2 one-way, 2 with a warning, 1 set aside."));
+        QCOMPARE(verdictAside, QStringLiteral("No clean two-way runs yet: run each propeller both ways."));
+        QCOMPARE(rowAside.mid(0, 3),
+                 QStringList({"A", "2 runs: 0 counted, 1 with a warning, 1 set aside", "none counted"}));
+        QCOMPARE(rowAside[6], QStringLiteral("no clean two-way runs"));
+        QCOMPARE(rowBack, rowBefore);
+    }
+
+    // Every speed of the runs table in the unit chosen, converted from the
+    // unit each run was measured in and rounded once; the headings name it.
+    void runsShowInTheChosenUnit()
+    {
+        QStringList headings;
+        QList<QStringList> rows;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            for (const RunCase& run : runCases())
+                addRun(run);
+            auto* unit = in<QComboBox>(testLog(), "UnitBox");
+            unit->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(unit, Qt::Key_Home);
+            QTest::keyClick(unit, Qt::Key_Down);
+            showPage(0);
+            QAbstractItemModel* model = table("RunsTable")->model();
+            for (int c = 0; c < model->columnCount(); ++c)
+                headings << model->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < model->rowCount(); ++r)
+                rows << row("RunsTable", r).mid(1, 7);
+        }));
+        QCOMPARE(headings.mid(3, 5),
+                 QStringList({"One way (mph)", "Other way (mph)", "Measured in", "Two-way (mph)", "Theoretical (mph)"}));
+        // 78 and 82 km/h are 48.477 and 50.963 mph; 80 km/h 49.720 mph;
+        // 60 and 62 knots 69.062 and 71.364 mph, 70.213 both ways.
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0], QStringList({"A", "5500", "48.48", "50.96", "km/h", "49.72", "54.70"}));
+        QCOMPARE(rows[1].mid(0, 6), QStringList({"B", "5400", "50.00", "", "mph", "50.00"}));
+        QCOMPARE(rows[4].mid(0, 6), QStringList({"C", "4800", "69.06", "71.36", "knots", "70.21"}));
     }
 
     // The chart's points, each in words beside it: every run is a row a
@@ -1774,9 +1879,8 @@ private slots:
                    label->geometry().right() <= label->parentWidget()->width();
         }));
         QVERIFY(!cell.isEmpty());
-        QCOMPARE(
-            below,
-            QStringLiteral("Run of 2026-06-14 10:%1: %2.").arg(s_runsTyped - 1, 2, 10, QLatin1Char('0')).arg(cell));
+        --s_runsTyped;
+        QCOMPARE(below, QStringLiteral("Run of %1: %2.").arg(nextRunTime(), cell));
         QVERIFY(wraps);
         QVERIFY(fits);
     }

@@ -365,6 +365,7 @@ void TTrialLogForm::setupChanged()
 void TTrialLogForm::unitChanged()
 {
     m_context.setUnit(static_cast<SpeedUnit>(std::clamp(UnitBox->currentIndex(), 0, 2)));
+    m_runsPage->refresh();
     m_comparisonPage->markStale();
     m_chartPage->markStale();
     refreshShownPage();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,71 @@ private:
     Statement m_find;
 };
 
+// Every line read and checked before the first is written, so a bad last
+// line costs no writing at all; `derived` gets each good line's values. The
+// reasons of the lines that are not runs, in the order of the lines.
+std::vector<RejectedLine> ReadLines(const csv::Parsed& parsed, const CsvLayout& layout, char decimal,
+                                    CsvRecords& records, std::vector<CsvLine>& read, std::vector<RunDerived>& derived,
+                                    const std::function<void()>& step)
+{
+    const CsvLineReader reader(layout, decimal);
+    read.reserve(parsed.records.size());
+    // Every line read first, so that a setup defined on a later line counts
+    // for the earlier ones too.
+    for (std::size_t r = 1; r < parsed.records.size(); ++r) {
+        CsvLine line = reader.read(parsed.records[r]);
+        records.takeDefinitions(line, decimal);
+        read.push_back(std::move(line));
+    }
+    std::vector<RejectedLine> rejected;
+    for (const csv::Problem& problem : parsed.problems)
+        rejected.push_back({problem.line, Printable(problem.reason)});
+    derived.resize(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (std::optional<RejectedLine> refused = Check(read[i], records, derived[i]))
+            rejected.push_back(std::move(*refused));
+        step();
+    }
+    std::stable_sort(
+        rejected.begin(), rejected.end(), [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
+    return rejected;
+}
+
+// Writes the checked lines the log does not have yet through one prepared
+// statement and returns how many; the others are counted in `skipped`, the
+// pairs whose summaries must be worked out again go to `stale`.
+std::int64_t AddLines(sqlite3* db, std::vector<CsvLine>& read, const std::vector<RunDerived>& derived,
+                      const CsvRecords& records, std::int64_t& skipped, std::set<std::pair<RowId, RowId>>& stale,
+                      const std::function<void()>& step)
+{
+    // Looked up before the first is added: two equal lines of the file are
+    // two runs, as they were in the log they came from.
+    std::vector<bool> inLog(read.size(), false);
+    KnownRuns known(db);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        RunInput& run = read[i].run;
+        run.setupId = records.setup(read[i].setupName)->id;
+        run.propellerId = records.propeller(read[i].propellerLabel)->id;
+        // A setup or propeller made just now has no runs yet.
+        inLog[i] = records.inLog(read[i]) && known.has(run);
+    }
+    Statement insert(db, kInsertRun);
+    std::int64_t added = 0;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (inLog[i]) {
+            ++skipped;
+        } else {
+            BindRun(insert, 1, read[i].run, derived[i]);
+            insert.run();
+            insert.reset();
+            stale.emplace(read[i].run.setupId, read[i].run.propellerId);
+            ++added;
+        }
+        step();
+    }
+    return added;
+}
+
 }  // namespace
 
 ImportOutcome TrialLog::importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress,
@@ -149,62 +215,15 @@ ImportOutcome TrialLog::importCsv(std::string_view text, char decimalSeparator, 
         written = m_impl->guarded([&] {
             return m_impl->write([&] {
                 sqlite3* db = m_impl->db;
-                const CsvLineReader reader(*layout, decimal);
                 CsvRecords records(db);
                 std::vector<CsvLine> read;
-                read.reserve(parsed.records.size());
-                // Every line read first, so that a setup defined on a later
-                // line counts for the earlier ones too.
-                for (std::size_t r = 1; r < parsed.records.size(); ++r) {
-                    CsvLine line = reader.read(parsed.records[r]);
-                    records.takeDefinitions(line, decimal);
-                    read.push_back(std::move(line));
-                }
-                std::vector<RejectedLine> rejected;
-                for (const csv::Problem& problem : parsed.problems)
-                    rejected.push_back({problem.line, Printable(problem.reason)});
-                std::vector<RunDerived> derived(read.size());
-                for (std::size_t i = 0; i < read.size(); ++i) {
-                    if (std::optional<RejectedLine> refused = Check(read[i], records, derived[i]))
-                        rejected.push_back(std::move(*refused));
-                    step();
-                }
-                std::stable_sort(rejected.begin(), rejected.end(), [](const RejectedLine& a, const RejectedLine& b) {
-                    return a.line < b.line;
-                });
+                std::vector<RunDerived> derived;
+                outcome.rejected = ReadLines(parsed, *layout, decimal, records, read, derived, step);
                 outcome.missing = records.missing();
-                outcome.rejected = std::move(rejected);
                 if (!outcome.rejected.empty() || (records.creates() && !choices.createMissing))
                     throw ImportRefused{};
-
                 records.create(db, outcome);
-                // Looked up before the first is added: two equal lines of
-                // the file are two runs, as they were in the log they came from.
-                std::vector<bool> inLog(read.size(), false);
-                KnownRuns known(db);
-                for (std::size_t i = 0; i < read.size(); ++i) {
-                    RunInput& run = read[i].run;
-                    run.setupId = records.setup(read[i].setupName)->id;
-                    run.propellerId = records.propeller(read[i].propellerLabel)->id;
-                    // A setup or propeller made just now has no runs yet.
-                    inLog[i] = records.inLog(read[i]) && known.has(run);
-                }
-                Statement insert(db, kInsertRun);
-                std::int64_t added = 0;
-                for (std::size_t i = 0; i < read.size(); ++i) {
-                    const RunInput& run = read[i].run;
-                    if (inLog[i]) {
-                        ++outcome.skipped;
-                    } else {
-                        BindRun(insert, 1, run, derived[i]);
-                        insert.run();
-                        insert.reset();
-                        m_impl->stale.emplace(run.setupId, run.propellerId);
-                        ++added;
-                    }
-                    step();
-                }
-                return added;
+                return AddLines(db, read, derived, records, outcome.skipped, m_impl->stale, step);
             });
         });
     } catch (const ImportRefused&) {

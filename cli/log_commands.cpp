@@ -4,6 +4,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "velkaro/log/trial_log.h"
 
@@ -24,6 +25,74 @@ std::unique_ptr<triallog::TrialLog> OpenLog(const std::filesystem::path& log, st
         errors << "velkaro-log: " << *opened.notice << "\n";
     }
     return std::move(opened.log);
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// A name from the file on a terminal: a control byte (an escape) could
+// rewrite what the terminal shows, so it is shown as a question mark.
+std::string Listed(const std::vector<std::string>& names)
+{
+    std::string listed;
+    for (std::string name : names) {
+        for (char& c : name) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                c = '?';
+            }
+        }
+        listed += (listed.empty() ? "" : ", ") + ("\"" + name + "\"");
+    }
+    return listed;
+}
+
+std::string MissingText(const std::vector<triallog::MissingRecord>& missing)
+{
+    std::vector<std::string> setups;
+    std::vector<std::string> propellers;
+    for (const triallog::MissingRecord& record : missing) {
+        (record.kind == triallog::MissingRecord::Kind::Setup ? setups : propellers).push_back(record.name);
+    }
+    std::string text = "the file names ";
+    if (!setups.empty()) {
+        text += Counted(setups.size(), "setup", "setups");
+    }
+    if (!propellers.empty()) {
+        text += (setups.empty() ? "" : " and ") + Counted(propellers.size(), "propeller", "propellers");
+    }
+    text += " this log does not have: ";
+    if (!setups.empty()) {
+        text += (setups.size() == 1 ? "setup " : "setups ") + Listed(setups);
+    }
+    if (!propellers.empty()) {
+        text += (setups.empty() ? "" : ", ") + std::string(propellers.size() == 1 ? "propeller " : "propellers ") +
+                Listed(propellers);
+    }
+    return text;
+}
+
+std::string AddedText(const triallog::ImportOutcome& outcome)
+{
+    std::string text;
+    if (outcome.createdSetups > 0 || outcome.createdPropellers > 0) {
+        if (outcome.createdSetups > 0) {
+            text += Counted(static_cast<std::size_t>(outcome.createdSetups), "setup", "setups");
+        }
+        if (outcome.createdPropellers > 0) {
+            text += (text.empty() ? "" : " and ") +
+                    Counted(static_cast<std::size_t>(outcome.createdPropellers), "propeller", "propellers");
+        }
+        text += outcome.createdSetups + outcome.createdPropellers == 1 ? " was created; " : " were created; ";
+    }
+    text += outcome.added == 1 ? std::string("1 run was") : std::to_string(outcome.added) + " runs were";
+    text += " added to the log";
+    if (outcome.skipped > 0) {
+        text += outcome.skipped == 1 ? std::string(", 1 was") : ", " + std::to_string(outcome.skipped) + " were";
+        text += " already in the log and skipped";
+    }
+    return text + ".";
 }
 
 }  // namespace
@@ -48,8 +117,8 @@ int ExportLog(const std::filesystem::path& log, std::ostream& out, std::ostream&
     return 0;
 }
 
-int ImportLog(const std::filesystem::path& log, const std::filesystem::path& csv, std::ostream& out,
-              std::ostream& errors)
+int ImportLog(const std::filesystem::path& log, const std::filesystem::path& csv,
+              const triallog::ImportChoices& choices, std::ostream& out, std::ostream& errors)
 {
     std::string text;
     const std::string name = csv == "-" ? std::string("standard input") : csv.string();
@@ -79,13 +148,13 @@ int ImportLog(const std::filesystem::path& log, const std::filesystem::path& csv
             return 1;
         }
     }
-    const std::size_t headerEnd = text.find('\n');
-    const char decimal = text.substr(0, headerEnd).find(';') != std::string::npos ? ',' : '.';
     const auto opened = OpenLog(log, errors);
     if (!opened) {
         return 1;
     }
-    const triallog::ImportOutcome outcome = opened->importCsv(text, decimal);
+    // The file's separators are its own; '.' only shapes the header a file
+    // without one is told to start with.
+    const triallog::ImportOutcome outcome = opened->importCsv(text, '.', {}, choices);
     if (outcome.failure) {
         errors << "velkaro-log: " << outcome.failure->message << "\n";
         return 1;
@@ -97,8 +166,13 @@ int ImportLog(const std::filesystem::path& log, const std::filesystem::path& csv
         errors << "velkaro-log: nothing was added to " << log.string() << "\n";
         return 1;
     }
-    out << (outcome.added == 1 ? std::string("1 run was") : std::to_string(outcome.added) + " runs were")
-        << " added to the log.\n";
+    if (!outcome.missing.empty() && !choices.createMissing) {
+        errors << "velkaro-log: " << name << ": " << MissingText(outcome.missing)
+               << "; give --create-missing to create them\n";
+        errors << "velkaro-log: nothing was added to " << log.string() << "\n";
+        return 1;
+    }
+    out << AddedText(outcome) << "\n";
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // over a season's files. Exit codes: 0 done, 1 bad input (a track, a log or
 // a CSV that cannot be used; the reason on standard error), 2 usage.
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +22,7 @@ using velkaro::track::AnalysisOptions;
 
 constexpr std::string_view kHelp = R"(Usage: velkaro-log passes [OPTION]... TRACK
   or:  velkaro-log export LOG
-  or:  velkaro-log import LOG CSV
+  or:  velkaro-log import [--create-missing] LOG CSV
 Work with Velkaro's propeller test log from the command line.
 
   passes   find the passes, two-way runs and hole shots in a GPS track (GPX,
@@ -31,7 +32,13 @@ Work with Velkaro's propeller test log from the command line.
            (holeshot,START,SECONDS_TO_PLANE,SECONDS_TO_SPEED)
   export   print every run of the test log LOG as CSV
   import   add the runs of the file CSV (- for standard input) to the test
-           log LOG, all of them or none
+           log LOG, all of them or none; runs the log already has are
+           skipped
+
+Options of import:
+      --create-missing             create the setups and propellers the file
+                                   defines and the log lacks (without it,
+                                   such a file adds nothing)
 
 Options of passes (speeds in km/h, or with a unit: 30mph, 25kn, 50km/h):
       --speed-tolerance=PERCENT    a pass's speed stays this close to its
@@ -247,11 +254,19 @@ int main(int argc, char** argv)
         return velkaro::cli::ExportLog(std::filesystem::path(arguments[0]), std::cout, std::cerr);
     }
     if (command == "import") {
+        const auto option = std::find(arguments.begin(), arguments.end(), "--create-missing");
+        const bool createMissing = option != arguments.end();
+        if (createMissing) {
+            arguments.erase(option);
+        }
         if (arguments.size() != 2) {
             return Usage("import: give one LOG and one CSV");
         }
-        return velkaro::cli::ImportLog(
-            std::filesystem::path(arguments[0]), std::filesystem::path(arguments[1]), std::cout, std::cerr);
+        return velkaro::cli::ImportLog(std::filesystem::path(arguments[0]),
+                                       std::filesystem::path(arguments[1]),
+                                       {.createMissing = createMissing},
+                                       std::cout,
+                                       std::cerr);
     }
     return Usage("unknown command '" + std::string(command) + "'");
 }

@@ -1,5 +1,7 @@
-// The CSV import on arbitrary text: no crash, and all or nothing: a text with
-// a rejected line adds no run, one without adds exactly what it says.
+// The CSV import on arbitrary text, its header and separators told from the
+// text itself: no crash, and all or nothing: a text with a rejected line adds
+// no run and creates nothing, one without adds exactly what it says, and
+// nothing is created unless asked.
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,27 +46,57 @@ Log& Fresh(bool renew)
     return current;
 }
 
+// Every run of the log, over all its setups, and how many setups and
+// propellers it has.
+struct Counts {
+    std::int64_t runs = 0;
+    std::size_t setups = 0;
+    std::size_t propellers = 0;
+
+    friend bool operator==(const Counts&, const Counts&) = default;
+};
+
+Counts CountsOf(TrialLog& log)
+{
+    Counts counts;
+    const auto setups = log.setups();
+    for (const BoatSetup& setup : *setups.value)
+        counts.runs += *log.runCount(setup.id).value;
+    counts.setups = setups.value->size();
+    counts.propellers = log.propellers().value->size();
+    return counts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte picks the regional setting.
+    // The first byte picks the regional setting and whether missing setups
+    // and propellers are created.
     const char decimal = data[0] % 2 ? ',' : '.';
+    const bool createMissing = (data[0] & 2) != 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     Log& log = Fresh(false);
-    const std::int64_t before = *log.log->runCount(log.setup).value;
-    const ImportOutcome outcome = log.log->importCsv(text, decimal);
-    const std::int64_t after = *log.log->runCount(log.setup).value;
-    if (!outcome.rejected.empty() && (outcome.added != 0 || after != before))
+    const Counts before = CountsOf(*log.log);
+    const ImportOutcome outcome = log.log->importCsv(text, decimal, {}, {.createMissing = createMissing});
+    const Counts after = CountsOf(*log.log);
+    const bool changed = !(after == before);
+    if (!outcome.rejected.empty() && (outcome.added != 0 || changed))
         std::abort();
-    if (outcome.rejected.empty() && !outcome.failure && after != before + outcome.added)
+    if (!createMissing && (after.setups != before.setups || after.propellers != before.propellers))
+        std::abort();
+    if (!createMissing && !outcome.missing.empty() && outcome.added != 0)
+        std::abort();
+    if (outcome.rejected.empty() && !outcome.failure && after.runs != before.runs + outcome.added)
+        std::abort();
+    if (outcome.added < 0 || outcome.skipped < 0)
         std::abort();
     for (const RejectedLine& line : outcome.rejected)
         if (line.line < 1 || line.reason.empty())
             std::abort();
-    if (after > 5000)
+    if (after.runs > 5000 || after.setups > 50 || after.propellers > 50)
         Fresh(true);
     return 0;
 }

@@ -10,18 +10,60 @@
 
 namespace velkaro::triallog {
 
-inline constexpr std::array<const char*, 11> kCsvColumns = {"Date and time",
-                                                            "Setup",
-                                                            "Propeller",
-                                                            "RPM",
-                                                            "Speed one way",
-                                                            "Speed other way",
-                                                            "Unit",
-                                                            "Note",
-                                                            "Two-way speed",
-                                                            "Theoretical speed km/h",
-                                                            "Slip %"};
-// An imported file may leave out the columns the log works out.
+// The columns in the order export writes them; an import finds each one
+// after the first kCsvReadColumns by its name.
+enum CsvColumn : std::size_t {
+    kDateTimeColumn,
+    kSetupColumn,
+    kPropellerColumn,
+    kRpmColumn,
+    kOneWayColumn,
+    kOtherWayColumn,
+    kUnitColumn,
+    kNoteColumn,
+    kTwoWayColumn,
+    kTheoreticalColumn,
+    kSlipColumn,
+    kTwoWayKmhColumn,
+    kWarningsColumn,
+    kEngineColumn,
+    kGearRatioColumn,
+    kWotFromColumn,
+    kWotToColumn,
+    kMakerColumn,
+    kModelColumn,
+    kDiameterColumn,
+    kPitchColumn,
+    kBladesColumn,
+    kCuppedColumn,
+    kCsvColumnCount
+};
+
+inline constexpr std::array<const char*, kCsvColumnCount> kCsvColumns = {"Date and time",
+                                                                         "Setup",
+                                                                         "Propeller",
+                                                                         "RPM",
+                                                                         "Speed one way",
+                                                                         "Speed other way",
+                                                                         "Unit",
+                                                                         "Note",
+                                                                         "Two-way speed",
+                                                                         "Theoretical speed km/h",
+                                                                         "Slip %",
+                                                                         "Two-way speed km/h",
+                                                                         "Warnings",
+                                                                         "Engine",
+                                                                         "Gear ratio",
+                                                                         "WOT from",
+                                                                         "WOT to",
+                                                                         "Propeller maker",
+                                                                         "Propeller model",
+                                                                         "Diameter",
+                                                                         "Pitch",
+                                                                         "Blades",
+                                                                         "Cupped"};
+// An imported file must have these first, in this order; the rest it may
+// leave out.
 inline constexpr std::size_t kCsvReadColumns = 8;
 
 // The text as a field shows it, after an apostrophe where it needs one.

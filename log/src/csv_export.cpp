@@ -1,9 +1,11 @@
-// The test log's runs written as CSV text.
+// The test log's runs written as CSV text, each line with its setup and
+// propeller, so that another log can take it without them.
 
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "csv.h"
 #include "csv_columns.h"
@@ -11,9 +13,37 @@
 #include "run_values.h"
 #include "statement.h"
 #include "velkaro/core/number_text.h"
+#include "velkaro/core/planner.h"
 #include "velkaro/log/trial_log.h"
 
 namespace velkaro::triallog {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& texts, const char* glue)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : glue) + text;
+    return joined;
+}
+
+// Always quoted, so that a reader that splits on the separator alone still
+// sees one field when a ',' file holds "; "-joined warnings.
+std::string AlwaysQuoted(const std::string& text)
+{
+    if (text.empty())
+        return text;
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+}  // namespace
 
 Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char decimalSeparator) const
 {
@@ -22,28 +52,51 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
         std::string out = "\xEF\xBB\xBF" + CsvHeader(separator, kCsvColumns.size()) + "\r\n";
         Statement rows(m_impl->db,
                        "SELECT r.date_time, s.name, p.label, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
-                       "r.unit, r.note, r.two_way_speed, r.theoretical_kmh, r.slip_percent FROM run r "
+                       "r.unit, r.note, r.two_way_speed, r.theoretical_kmh, r.slip_percent, r.two_way_kmh, "
+                       "s.engine, s.gear_ratio, s.wot_from, s.wot_to, "
+                       "p.maker, p.model, p.diameter, p.pitch, p.blades, p.cupped FROM run r "
                        "JOIN setup s ON s.id = r.setup_id JOIN propeller p ON p.id = r.propeller_id "
                        "WHERE ?1 IS NULL OR r.setup_id = ?1 ORDER BY s.name, r.date_time, r.id");
         if (setupId)
             rows.bind(1, *setupId);
+        const auto number = [&](int column) { return WriteNumber(rows.real(column), decimalSeparator); };
+        const auto optionalNumber = [&](int column) { return rows.isNull(column) ? std::string() : number(column); };
+        const auto derived = [&](int column) { return WriteTwoDecimals(rows.real(column), decimalSeparator); };
         while (rows.step()) {
-            const std::array<std::string, 11> fields = {GuardedText(rows.text(0)),
-                                                        GuardedText(rows.text(1)),
-                                                        GuardedText(rows.text(2)),
-                                                        WriteNumber(rows.real(3), decimalSeparator),
-                                                        WriteNumber(rows.real(4), decimalSeparator),
-                                                        rows.isNull(5) ? std::string()
-                                                                       : WriteNumber(rows.real(5), decimalSeparator),
-                                                        SpeedUnitName(UnitFromCode(rows.integer(6))),
-                                                        GuardedText(rows.text(7)),
-                                                        WriteNumber(rows.real(8), decimalSeparator),
-                                                        WriteNumber(rows.real(9), decimalSeparator),
-                                                        WriteNumber(rows.real(10), decimalSeparator)};
+            RunInput input;
+            input.engineRpm = rows.real(3);
+            input.speedOneWay = rows.real(4);
+            input.speedOtherWay = rows.optionalReal(5);
+            input.unit = UnitFromCode(rows.integer(6));
+            const RunContext context{
+                rows.real(13), rows.optionalReal(14), rows.optionalReal(15), rows.real(19), rows.integer(21) != 0};
+            const std::array<std::string, kCsvColumnCount> fields = {GuardedText(rows.text(0)),
+                                                                     GuardedText(rows.text(1)),
+                                                                     GuardedText(rows.text(2)),
+                                                                     number(3),
+                                                                     number(4),
+                                                                     optionalNumber(5),
+                                                                     SpeedUnitName(input.unit),
+                                                                     GuardedText(rows.text(7)),
+                                                                     derived(8),
+                                                                     derived(9),
+                                                                     derived(10),
+                                                                     derived(11),
+                                                                     Joined(WarningsOf(Evaluate(input, context)), "; "),
+                                                                     GuardedText(rows.text(12)),
+                                                                     number(13),
+                                                                     optionalNumber(14),
+                                                                     optionalNumber(15),
+                                                                     GuardedText(rows.text(16)),
+                                                                     GuardedText(rows.text(17)),
+                                                                     number(18),
+                                                                     number(19),
+                                                                     std::to_string(rows.integer(20)),
+                                                                     context.cupped ? "yes" : "no"};
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     out += separator;
-                out += csv::Field(fields[i], separator);
+                out += i == kWarningsColumn ? AlwaysQuoted(fields[i]) : csv::Field(fields[i], separator);
             }
             out += "\r\n";
         }

@@ -200,6 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "",
                 "velkaro-log: The file hand.csv is not a Velkaro test log\n"},
+        CliCase{"import_with_the_option_only",
+                "import --create-missing a.velkarolog",
+                2,
+                "",
+                "velkaro-log: import: give one LOG and one CSV\n" + kTry},
         CliCase{"import_without_csv",
                 "import a.velkarolog",
                 2,
@@ -214,6 +219,9 @@ TEST(CliHelp, SaysHowToUseEachCommand)
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_TRUE(ran.out.starts_with("Usage: velkaro-log passes [OPTION]... TRACK\n"));
     EXPECT_NE(ran.out.find("--planing-speed=SPEED"), std::string::npos);
+    EXPECT_NE(ran.out.find("  or:  velkaro-log import [--create-missing] LOG CSV\n"), std::string::npos);
+    EXPECT_NE(ran.out.find("      --create-missing             create the setups and propellers the file\n"),
+              std::string::npos);
     EXPECT_NE(ran.out.find("Exit status: 0 if done, 1 if"), std::string::npos);
 }
 
@@ -253,9 +261,49 @@ TEST(CliLog, ImportsAllOrNothingAndExports)
     EXPECT_EQ(exported.out,
               "\xEF\xBB\xBF"
               "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
-              "Theoretical speed km/h,Slip %\r\n"
-              "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,,80,94.1294117647059,15.01\r\n");
+              "Theoretical speed km/h,Slip %,Two-way speed km/h,Warnings,Engine,Gear ratio,WOT from,WOT to,"
+              "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped\r\n"
+              "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,,80.00,94.13,15.01,80.00,,E150,1.87,5000,5800,,,14.25,"
+              "21,3,no\r\n");
     EXPECT_EQ(exported.err, "");
+}
+
+// An export moved to a new log: refused without --create-missing (a user on
+// the command line cannot be asked), taken with it, and skipped when it
+// comes again. A file with ';' and decimal commas is read as it is.
+TEST(CliLog, MovesRunsToAnotherLog)
+{
+    Folder folder;
+    for (const char* name : {"from.velkarolog", "to.velkarolog"}) {
+        auto opened = velkaro::triallog::TrialLog::Open(folder.path() / name, velkaro::triallog::OpenMode::CreateNew);
+        ASSERT_TRUE(opened.log);
+        if (std::string(name) == "from.velkarolog") {
+            const auto setup = opened.log->addSetup({.name = "Ski boat", .gearRatio = 1.87}).value;
+            const auto a = opened.log->addPropeller({.label = "A", .pitch = 21}).value;
+            const auto b = opened.log->addPropeller({.label = "B", .pitch = 19, .cupped = true}).value;
+            ASSERT_TRUE(opened.log->addRun({"2026-06-14T10:32", *setup, *a, 5500, 78, 82}));
+            ASSERT_TRUE(opened.log->addRun({"2026-06-14T10:40", *setup, *b, 5600, 80.5}));
+            std::ofstream(folder.path() / "runs.csv", std::ios::binary)
+                << *opened.log->exportCsv(std::nullopt, ',').value;
+        }
+    }
+    const Ran asked = folder.run("import to.velkarolog runs.csv");
+    EXPECT_EQ(asked.exitCode, 1);
+    EXPECT_EQ(asked.out, "");
+    EXPECT_EQ(asked.err,
+              "velkaro-log: runs.csv: the file names 1 setup and 2 propellers this log does not have: setup \"Ski "
+              "boat\", propellers \"A\", \"B\"; give --create-missing to create them\n"
+              "velkaro-log: nothing was added to to.velkarolog\n");
+
+    const Ran created = folder.run("import --create-missing to.velkarolog runs.csv");
+    EXPECT_EQ(created.exitCode, 0);
+    EXPECT_EQ(created.out, "1 setup and 2 propellers were created; 2 runs were added to the log.\n");
+    EXPECT_EQ(created.err, "");
+
+    const Ran again = folder.run("import to.velkarolog runs.csv --create-missing");
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, "0 runs were added to the log, 2 were already in the log and skipped.\n");
+    EXPECT_EQ(again.err, "");
 }
 
 }  // namespace

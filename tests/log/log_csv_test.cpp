@@ -92,21 +92,81 @@ TEST_P(CsvExport, WritesWhatSpreadsheetsRead)
     EXPECT_EQ(log->exportCsv(ids.setup, GetParam().decimal).value, GetParam().text);
 }
 
+const std::string kFullHeaderComma =
+    "Date and time;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note;Two-way speed;"
+    "Theoretical speed km/h;Slip %;Two-way speed km/h;Warnings;Engine;Gear ratio;WOT from;WOT to;"
+    "Propeller maker;Propeller model;Diameter;Pitch;Blades;Cupped\r\n";
+const std::string kFullHeaderPoint =
+    "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
+    "Theoretical speed km/h,Slip %,Two-way speed km/h,Warnings,Engine,Gear ratio,WOT from,WOT to,"
+    "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvExport,
     testing::Values(
         ExportCase{"Decimal_comma",
                    ',',
-                   kBom + "Date and time;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note;Two-way speed;"
-                          "Theoretical speed km/h;Slip %\r\n"
-                          "2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;\"light load; trim 2, \"\"calm\"\"\";80;"
-                          "94,1294117647059;15,01\r\n"},
+                   kBom + kFullHeaderComma +
+                       "2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;\"light load; trim 2, \"\"calm\"\"\";80,00;"
+                       "94,13;15,01;80,00;;Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no\r\n"},
         ExportCase{"Decimal_point",
                    '.',
-                   kBom + "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
-                          "Theoretical speed km/h,Slip %\r\n"
-                          "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\"light load; trim 2, \"\"calm\"\"\",80,"
-                          "94.1294117647059,15.01\r\n"}),
+                   kBom + kFullHeaderPoint +
+                       "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\"light load; trim 2, \"\"calm\"\"\",80.00,"
+                       "94.13,15.01,80.00,,Mercury 150,1.87,5000,5800,Solas,Amita 3,14.25,21,3,no\r\n"}),
+    velkaro::testing_support::CaseName());
+
+// Each line carries what its figures and warnings come from; the derived
+// numbers have 2 decimals, the two-way speed in km/h a column of its own.
+struct ExportLineCase {
+    const char* name;
+    char decimal;
+    RunInput run;       // setup and propeller of the example by label below
+    const char* label;  // "A", "B" or "C"
+    std::string line;   // as written, without the line end
+};
+
+class CsvExportLine : public testing::TestWithParam<ExportLineCase> {};
+
+TEST_P(CsvExportLine, CarriesSetupPropellerAndWarnings)
+{
+    Workspace w;
+    auto log = MustOpen(w / "line.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    RunInput run = GetParam().run;
+    run.setupId = ids.setup;
+    run.propellerId = std::string(GetParam().label) == "A"   ? ids.a
+                      : std::string(GetParam().label) == "B" ? ids.b
+                                                             : ids.c;
+    ASSERT_TRUE(log->addRun(run));
+    const std::string text = *log->exportCsv(ids.setup, GetParam().decimal).value;
+    const std::size_t start = text.find("\r\n") + 2;
+    EXPECT_EQ(text.substr(start), GetParam().line + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvExportLine,
+    testing::Values(
+        ExportLineCase{"One_way_in_mph_outside_the_wot_range",
+                       '.',
+                       {"2026-06-15T09:05", 0, 0, 5900, 50, std::nullopt, SpeedUnit::Mph, ""},
+                       "B",
+                       "2026-06-15T09:05,Ski boat,B,5900,50,,mph,,50.00,91.36,11.94,80.45,\"Measured in one direction "
+                       "only: current and wind are not cancelled out; The RPM lies outside the WOT range of the "
+                       "setup\",Mercury 150,1.87,5000,5800,,,14.5,19,3,no"},
+        ExportLineCase{"One_warning_is_quoted_too",
+                       ',',
+                       {"2026-06-15", 0, 0, 5500, 80, std::nullopt, SpeedUnit::Kmh, "calm"},
+                       "A",
+                       "2026-06-15;Ski boat;A;5500;80;;km/h;calm;80,00;94,13;15,01;80,00;\"Measured in one direction "
+                       "only: current and wind are not cancelled out\";Mercury 150;1,87;5000;5800;Solas;Amita 3;"
+                       "14,25;21;3;no"},
+        ExportLineCase{"Cupped_propeller_without_diameter",
+                       '.',
+                       {"2026-06-15", 0, 0, 5500, 78, 82, SpeedUnit::Kmh, ""},
+                       "C",
+                       "2026-06-15,Ski boat,C,5500,78,82,km/h,,80.00,98.33,18.64,80.00,,Mercury 150,1.87,5000,5800,,,"
+                       "0,21,4,yes"}),
     velkaro::testing_support::CaseName());
 
 // A text a spreadsheet would take as a formula is written after an
@@ -127,7 +187,7 @@ TEST_P(CsvFormulaGuard, KeepsSpreadsheetsFromRunningTexts)
     ASSERT_TRUE(
         from->addRun({"2026-06-14T10:32", fromIds.setup, fromIds.a, 5500, 78, 82, SpeedUnit::Kmh, GetParam().note}));
     const std::string text = *from->exportCsv(std::nullopt, ',').value;
-    EXPECT_NE(text.find(";km/h;" + GetParam().written + ";80;"), std::string::npos) << text;
+    EXPECT_NE(text.find(";km/h;" + GetParam().written + ";80,00;"), std::string::npos) << text;
 
     auto to = MustOpen(w / "to.velkarolog");
     const ExampleIds ids = AddExample(*to);
@@ -218,9 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadLineCase{"Unknown_setup", "2026-06-14;Canoe;A;5500;78;;km/h;\r\n", "no setup named \"Canoe\""},
         BadLineCase{"Unknown_propeller", "2026-06-14;Ski boat;Z;5500;78;;km/h;\r\n", "no propeller labelled \"Z\""},
+        // The file's first decimal is a comma: a point after it may be a
+        // thousands separator as well as a decimal one.
         BadLineCase{"Point_where_comma_is_expected",
-                    "2026-06-14;Ski boat;A;5500;78.5;;km/h;\r\n",
-                    "the speed one way \"78.5\" is not a number"},
+                    "2026-06-14;Ski boat;A;5500;78,5;80.5;km/h;\r\n",
+                    "the speed other way \"80.5\" (column 6) is ambiguous: the file's decimals are ','"},
+        BadLineCase{"Thousands_separator",
+                    "2026-06-14;Ski boat;A;5.500,5;78;;km/h;\r\n",
+                    "the RPM \"5.500,5\" (column 4) is ambiguous: the file's decimals are '.'"},
         BadLineCase{"Letters_in_rpm", "2026-06-14;Ski boat;A;55OO;78;;km/h;\r\n", "the RPM \"55OO\" is not a number"},
         BadLineCase{"Two_faults_in_one_line",
                     "2026-06-14;Canoe;A;5500;78;fast;km/h;\r\n",
@@ -315,8 +380,6 @@ TEST_P(CsvHeaderTable, WithoutTheHeaderNothingIsRead)
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvHeaderTable,
     testing::Values(HeaderCase{"Empty_file", "", ','}, HeaderCase{"No_header", kGood, ','},
-                    // Written with ',' as decimal separator, read with '.': the fields do not split.
-                    HeaderCase{"Other_regional_setting", kHeader + kGood, '.'},
                     HeaderCase{
                         "Header_renamed", "Date;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note\r\n", ','},
                     HeaderCase{"Binary", std::string("\0\x01\x02\xFF", 4), ','}),

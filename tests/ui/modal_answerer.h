@@ -43,6 +43,10 @@ public:
 
     void onFileDialog(FileDialogAction action) { m_fileDialogActions.push_back(std::move(action)); }
 
+    // The next message box is answered with the button of this text (e.g.
+    // "Yes"), one box per call; the others with Escape.
+    void onBox(const QString& button) { m_boxAnswers.push_back(button); }
+
     // Modal windows the test drives itself (a window open under the boxes,
     // a form it fills in) are left alone.
     void leaveAlone(std::function<bool(QWidget*)> test) { m_leaveAlone = std::move(test); }
@@ -77,6 +81,14 @@ private:
             if (box->escapeButton())
                 shown.escapeButton = box->escapeButton()->text();
             m_boxes.push_back(shown);
+            if (!m_boxAnswers.isEmpty()) {
+                const QString wanted = m_boxAnswers.takeFirst();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == wanted) {
+                        b->click();
+                        return;
+                    }
+            }
             // Escape must answer it, as a user pressing Escape would.
             QTest::keyClick(box, Qt::Key_Escape);
             if (box->isVisible())
@@ -100,6 +112,7 @@ private:
     QPointer<QWidget> m_lastAnswered;
     std::vector<ShownBox> m_boxes;
     std::vector<FileDialogAction> m_fileDialogActions;
+    QStringList m_boxAnswers;
     std::function<bool(QWidget*)> m_leaveAlone;
     QStringList m_otherWindows;
     int m_fileDialogsSeen = 0;

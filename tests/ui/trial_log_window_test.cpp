@@ -774,8 +774,9 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("badLine");
         QTest::addColumn<QString>("line");
-        const QString point = QStringLiteral("Ski boat,A,5500,78,82,km/h,light load; trim 2,80,88.011,9.1");
-        const QString comma = QStringLiteral("Ski boat;A;5500;78;82;km/h;\"light load; trim 2\";80;88,011;9,1");
+        const QString point = QStringLiteral("Ski boat,A,5500,78,82,km/h,light load; trim 2,80.00,88.01,9.10,80.00");
+        const QString comma =
+            QStringLiteral("Ski boat;A;5500;78;82;km/h;\"light load; trim 2\";80,00;88,01;9,10;80,00");
         QTest::newRow("point, read back") << "C" << false << point;
         QTest::newRow("point, a bad line") << "C" << true << point;
         QTest::newRow("comma, read back") << "de_DE" << false << comma;
@@ -829,10 +830,12 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.contains(line), qPrintable(text));
         if (!badLine) {
-            // The same run once more: an import appends.
-            QCOMPARE(runsAfterImport, 2);
+            // The file read back into the log it came from adds nothing.
+            QCOMPARE(runsAfterImport, 1);
             QCOMPARE(answerer.boxes().size(), std::size_t{1});
-            QCOMPARE(answerer.boxes()[0].text, QStringLiteral("1 run was added to the log."));
+            QCOMPARE(answerer.boxes()[0].text,
+                     QStringLiteral("The run of %1 is already in the log; nothing was added.")
+                         .arg(QDir::toNativeSeparators(csv)));
             return;
         }
         QCOMPARE(runsAfterImport, 1);
@@ -841,6 +844,93 @@ private slots:
                  qPrintable(answerer.boxes()[0].text));
         QVERIFY2(answerer.boxes()[0].details.startsWith(QStringLiteral("Line 3: ")),
                  qPrintable(answerer.boxes()[0].details));
+    }
+
+    // A file exported from another log names a setup and propellers this
+    // log lacks: the window asks, "No" adds nothing, "Yes" creates them and
+    // adds every run in one piece, and the same file again adds nothing. The
+    // file's decimals need not be the window's.
+    void importFromAnotherLog_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<char>("fileDecimal");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("no") << "C" << '.' << "&No" << false;
+        QTest::newRow("yes, comma file, point window") << "C" << ',' << "&Yes" << false;
+        QTest::newRow("yes, point file, comma window") << "de_DE" << '.' << "&Yes" << false;
+        QTest::newRow("yes, then the same file again") << "C" << '.' << "&Yes" << true;
+    }
+    void importFromAnotherLog()
+    {
+        QFETCH(QString, language);
+        QFETCH(char, fileDecimal);
+        QFETCH(QString, answer);
+        QFETCH(bool, again);
+        velkaro::ui::DestroyWindowSet();
+        QLocale::setDefault(QLocale(language));
+        QVERIFY(velkaro::testing_support::StartTheProgram());
+        const QString csv = m_dataHome->filePath(QStringLiteral("other.csv"));
+        {
+            namespace tl = velkaro::triallog;
+            auto other =
+                tl::TrialLog::Open(
+                    std::filesystem::path(m_dataHome->filePath(QStringLiteral("other.velkarolog")).toStdU16String()),
+                    tl::OpenMode::CreateNew)
+                    .log;
+            QVERIFY(other);
+            const auto setup = *other->addSetup({.name = "Canoe", .engine = "Tohatsu 9.8", .gearRatio = 2.08}).value;
+            const auto p1 = *other->addPropeller({.label = "P1", .pitch = 9}).value;
+            const auto p2 = *other->addPropeller({.label = "P2", .pitch = 10, .cupped = true}).value;
+            QVERIFY(other->addRun({"2026-06-14T10:32", setup, p1, 5500, 20.5, 21.5}));
+            QVERIFY(other->addRun({"2026-06-14T10:40", setup, p2, 5600, 22.25}));
+            QVERIFY(other->addRun({"2026-06-14T10:48", setup, p2, 5700, 12, 12.5, velkaro::SpeedUnit::Knots}));
+            const std::string text = *other->exportCsv(std::nullopt, fileDecimal).value;
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()));
+        }
+        ModalAnswerer answerer;
+        driveTheLogOurselves(answerer);
+        const auto chooseCsv = [csv](QFileDialog* d) {
+            d->selectFile(csv);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        };
+        answerer.onFileDialog(chooseCsv);
+        answerer.onBox(answer);
+        if (again)
+            answerer.onFileDialog(chooseCsv);
+        QStringList setups;
+        int runs = -1;
+        QVERIFY(openLog([&] {
+            press("ImportCsvButton");
+            if (again)
+                press("ImportCsvButton");
+            for (int i = 0; i < in<QComboBox>(testLog(), "SetupBox")->count(); ++i)
+                setups << in<QComboBox>(testLog(), "SetupBox")->itemText(i);
+            runs = table("RunsTable")->model()->rowCount();
+        }));
+        const QString question = QStringLiteral(
+            "The file names 1 setup and 2 propellers this log does not have: setup \"Canoe\", propellers \"P1\" and "
+            "\"P2\". Create them and import the runs?");
+        QVERIFY(!answerer.boxes().empty());
+        QCOMPARE(answerer.boxes()[0].text, question);
+        QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Question);
+        if (answer == QStringLiteral("&No")) {
+            QCOMPARE(answerer.boxes().size(), std::size_t{1});
+            QCOMPARE(setups, QStringList());
+            QCOMPARE(runs, 0);
+            return;
+        }
+        QCOMPARE(answerer.boxes().size(), again ? std::size_t{3} : std::size_t{2});
+        QCOMPARE(answerer.boxes()[1].text,
+                 QStringLiteral("1 setup and 2 propellers were created. 3 runs were added to the log."));
+        if (again)
+            QCOMPARE(answerer.boxes()[2].text,
+                     QStringLiteral("All 3 runs of %1 are already in the log; nothing was added.")
+                         .arg(QDir::toNativeSeparators(csv)));
+        QCOMPARE(setups, QStringList{QStringLiteral("Canoe")});
+        QCOMPARE(runs, 3);
     }
 
     // The report is written from the log, whether or not its pages were

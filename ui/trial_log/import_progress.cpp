@@ -29,7 +29,8 @@ ImportStepWatcher& StepWatcher()
 void SetImportStepWatcher(ImportStepWatcher watcher) { StepWatcher() = std::move(watcher); }
 
 triallog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const triallog::TrialLog& log,
-                                           std::string_view text, char decimalSeparator)
+                                           std::string_view text, char decimalSeparator,
+                                           const triallog::ImportChoices& choices)
 {
     triallog::OpenOutcome own = log.anotherConnection();
     if (!own.log) {
@@ -64,7 +65,7 @@ triallog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label
     };
     triallog::ImportOutcome outcome;
     std::unique_ptr<QThread> thread(
-        QThread::create([&] { outcome = own.log->importCsv(text, decimalSeparator, progress); }));
+        QThread::create([&] { outcome = own.log->importCsv(text, decimalSeparator, progress, choices); }));
 
     // Until the dialog shows, the window takes no input but keeps painting.
     QEventLoop waiting;

@@ -22,7 +22,8 @@ namespace velkaro::ui {
 // is imported, e.g. "Importing /home/anna/runs.csv…". `log` sees the new runs
 // as soon as this returns.
 triallog::ImportOutcome ImportWithProgress(QWidget* parent, const QString& label, const triallog::TrialLog& log,
-                                           std::string_view text, char decimalSeparator);
+                                           std::string_view text, char decimalSeparator,
+                                           const triallog::ImportChoices& choices = {});
 
 // Called on the import's thread after each step is reported, before the
 // import looks whether it was cancelled. Tests hold the import there until

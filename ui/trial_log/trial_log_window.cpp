@@ -26,6 +26,7 @@
 #include "platform/message_box.h"
 #include "trial_log/chart_page.h"
 #include "trial_log/comparison_page.h"
+#include "trial_log/csv_import_texts.h"
 #include "trial_log/import_progress.h"
 #include "trial_log/propellers_page.h"
 #include "trial_log/shown_rows.h"
@@ -552,39 +553,55 @@ void TTrialLogForm::importCsv()
         return;
     }
     const QByteArray text = file.read(kLargestCsv + 1);
-    const triallog::ImportOutcome outcome =
-        ImportWithProgress(this,
-                           QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(path)),
-                           *log(),
-                           std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                           m_context.separator());
-    if (failed(outcome.failure))
+    const QString shown = QDir::toNativeSeparators(path);
+    // Nothing is created unasked: the first pass only reports what the file
+    // names and the log lacks, and the second, after "Yes", creates it in
+    // the same transaction as the runs.
+    const auto runImport = [&](bool createMissing) {
+        return ImportWithProgress(this,
+                                  QStringLiteral("Importing %1…").arg(shown),
+                                  *log(),
+                                  std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                  m_context.separator(),
+                                  {.createMissing = createMissing});
+    };
+    triallog::ImportOutcome outcome = runImport(false);
+    if (importStopped(outcome, shown))
         return;
-    if (outcome.cancelled) {
-        ShowInformationBox(windowTitle(), QStringLiteral("The import was cancelled. Nothing was added."));
-        return;
-    }
-    if (!outcome.rejected.empty()) {
-        QStringList lines;
-        for (const triallog::RejectedLine& line : outcome.rejected)
-            lines << QStringLiteral("Line %1: %2").arg(line.line).arg(LogText(line.reason));
-        QString shown = QStringLiteral("Nothing was imported: %1 line(s) of %2 cannot be taken.\n\n")
-                            .arg(outcome.rejected.size())
-                            .arg(QDir::toNativeSeparators(path));
-        shown += lines.mid(0, kRejectedShown).join(QLatin1Char('\n'));
-        if (lines.size() > kRejectedShown)
-            shown += QStringLiteral("\n… and %1 more (see the details).").arg(lines.size() - kRejectedShown);
-        ShowErrorWithDetails(windowTitle(), shown, lines.join(QLatin1Char('\n')));
-        return;
+    if (!outcome.missing.empty()) {
+        if (!AskToConfirm(windowTitle(), MissingQuestion(outcome.missing)))
+            return;
+        outcome = runImport(true);
+        if (importStopped(outcome, shown))
+            return;
     }
     refreshSetups(chosenSetup());
     // The runs may belong to another setup than the one shown: say what
     // was done.
-    ShowInformationBox(windowTitle(),
-                       outcome.added == 0
-                           ? QStringLiteral("%1 holds no runs; nothing was added.").arg(QDir::toNativeSeparators(path))
-                       : outcome.added == 1 ? QStringLiteral("1 run was added to the log.")
-                                            : QStringLiteral("%1 runs were added to the log.").arg(outcome.added));
+    ShowInformationBox(windowTitle(), ImportedText(outcome, shown));
+}
+
+bool TTrialLogForm::importStopped(const triallog::ImportOutcome& outcome, const QString& shownPath)
+{
+    if (failed(outcome.failure))
+        return true;
+    if (outcome.cancelled) {
+        ShowInformationBox(windowTitle(), QStringLiteral("The import was cancelled. Nothing was added."));
+        return true;
+    }
+    if (outcome.rejected.empty())
+        return false;
+    QStringList lines;
+    for (const triallog::RejectedLine& line : outcome.rejected)
+        lines << QStringLiteral("Line %1: %2").arg(line.line).arg(LogText(line.reason));
+    QString shown = QStringLiteral("Nothing was imported: %1 line(s) of %2 cannot be taken.\n\n")
+                        .arg(outcome.rejected.size())
+                        .arg(shownPath);
+    shown += lines.mid(0, kRejectedShown).join(QLatin1Char('\n'));
+    if (lines.size() > kRejectedShown)
+        shown += QStringLiteral("\n… and %1 more (see the details).").arg(lines.size() - kRejectedShown);
+    ShowErrorWithDetails(windowTitle(), shown, lines.join(QLatin1Char('\n')));
+    return true;
 }
 
 // The track is read and its runs found first; the runs the user keeps are

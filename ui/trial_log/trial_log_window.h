@@ -39,6 +39,7 @@ class QVBoxLayout;
 
 namespace velkaro::triallog {
 struct BoatSetup;
+struct ImportOutcome;
 }  // namespace velkaro::triallog
 
 namespace velkaro::ui {
@@ -89,6 +90,9 @@ protected:
 private:
     triallog::TrialLog* log() const { return m_context.log(); }
     std::int64_t chosenSetup() const { return m_context.setup(); }
+    // Reports a failed, cancelled or refused import; false when it went
+    // through.
+    bool importStopped(const triallog::ImportOutcome& outcome, const QString& shownPath);
     bool failed(const std::optional<triallog::LogFailure>& failure) const { return m_context.failed(failure); }
 
     std::function<void(const RunForCalculator&)> closingWriter();

@@ -279,11 +279,37 @@ struct RejectedLine {
     friend bool operator==(const RejectedLine&, const RejectedLine&) = default;
 };
 
+// A setup or propeller a CSV names that the log does not have.
+struct MissingRecord {
+    enum class Kind { Setup, Propeller };
+    Kind kind = Kind::Setup;
+    std::string name{};    // the setup's name, the propeller's label
+    bool defined = false;  // the file carries what creating it needs
+
+    friend bool operator==(const MissingRecord&, const MissingRecord&) = default;
+};
+
 struct ImportOutcome {
     std::int64_t added = 0;                // runs added; 0 unless everything was taken
     std::vector<RejectedLine> rejected{};  // every bad line; when not empty nothing changed
     std::optional<LogFailure> failure{};   // the log could not be written; nothing changed
     bool cancelled = false;                // the progress said stop; nothing changed
+    // Runs left out because the log already has them: same setup,
+    // propeller, date and time, RPM, both speeds and unit.
+    std::int64_t skipped = 0;
+    // Every setup and propeller the file names and the log lacks, in the
+    // order of the file. Those the file defines are created only when the
+    // import is asked to (ImportChoices::createMissing); otherwise nothing
+    // changed and a window may ask and import again.
+    std::vector<MissingRecord> missing{};
+    std::int64_t createdSetups = 0;
+    std::int64_t createdPropellers = 0;
+};
+
+struct ImportChoices {
+    // Create the setups and propellers the file defines and the log lacks,
+    // in the import's transaction.
+    bool createMissing = false;
 };
 
 // How far an import has got: `done` of `total` steps (every line is first
@@ -293,22 +319,48 @@ struct ImportOutcome {
 using ImportProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // The CSV form of runs: UTF-8 with a byte order mark, a header row, CRLF line
-// ends, RFC 4180 quoting. The decimal separator is the caller's; the field
-// separator is ';' where the decimal separator is ',' and ',' otherwise.
+// ends, RFC 4180 quoting. Export writes with the caller's decimal separator;
+// the field separator is ';' where the decimal separator is ',' and ','
+// otherwise.
 //
-// Columns, in this order (export writes them all; import reads the first
-// eight and ignores the derived ones, which it works out again):
+// Columns, in this order (older versions wrote the first 11; a reader that
+// knows only those finds them where they were):
 //   Date and time, Setup, Propeller, RPM, Speed one way, Speed other way,
-//   Unit, Note, Two-way speed, Theoretical speed km/h, Slip %
+//   Unit, Note, Two-way speed, Theoretical speed km/h, Slip %,
+//   Two-way speed km/h, Warnings,
+//   Engine, Gear ratio, WOT from, WOT to,                       (the setup's)
+//   Propeller maker, Propeller model, Diameter, Pitch, Blades, Cupped
+// "Two-way speed" is in the line's unit. Derived numbers (the speeds, the
+// theoretical speed and the slip) have 2 decimals; the others are written as
+// stored. Warnings are the run's texts joined with "; " in one quoted
+// field. Cupped is "yes" or "no"; an empty WOT field means none.
 // e.g. with ',' as decimal separator:
-//   2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;"light load; trim 2";80;94,1294117647059;15,01
+//   2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;"light load; trim 2";80,00;94,13;15,01;80,00;;
+//   Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no
+//
+// Import takes the field separator from the header line (',' or ';'),
+// whatever the caller's. A ',' file has '.' decimals; a ';' file has ',' or
+// '.', told from its first number that holds either. A number with the other
+// mark, or with both, is refused as ambiguous (no thousands separators are
+// ever written): "the RPM \"5.500\" (column 4) is ambiguous: this file's
+// decimals are ','". The header must start with the first 8 columns;
+// the columns after them are found by name, any order, and a column this
+// version does not know is passed over. The derived columns are worked out
+// again, not read.
 // A setup name, propeller label or note that starts with = + - @ a tab, a
 // carriage return or an apostrophe is written after an apostrophe, so that a
 // spreadsheet shows it as text instead of running it as a formula; the
 // import takes that apostrophe off again.
-// The setup and the propeller are named by name and label and must exist in
-// the log: a CSV carries no gear ratio or pitch to create them from. Unit is
-// "km/h", "mph" or "knots"; an empty "Speed other way" means one way only.
+// The setup and the propeller are named by name and label. One the log lacks
+// is created from the file's columns when the import is asked to (a setup
+// needs its gear ratio, a propeller its pitch); a line naming one that the
+// file does not define is refused: "no setup named \"Canoe\"". A definition
+// that differs from the log's own setup or propeller of that name in what
+// the figures are worked out from (gear ratio; pitch, cup) refuses the line:
+// the log's runs of that name would otherwise mix two boats or two
+// propellers. Other differences (engine, WOT range, maker...) keep the log's.
+// Unit is "km/h", "mph" or "knots"; an empty "Speed other way" means one way
+// only.
 char CsvFieldSeparator(char decimalSeparator);
 
 // What Open refuses it leaves byte for byte: the file's header decides
@@ -396,7 +448,10 @@ public:
     // Appends the runs of a CSV text, all or nothing: every line is checked
     // before the first is written. A large text takes a while; a window runs
     // it on a thread of its own, with a TrialLog of that thread's own.
-    ImportOutcome importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress = {});
+    // A run the log already has is skipped and counted. `decimalSeparator`
+    // only shows the header a file without one should start with.
+    ImportOutcome importCsv(std::string_view text, char decimalSeparator, const ImportProgress& progress = {},
+                            const ImportChoices& choices = {});
 
 private:
     struct Impl;

@@ -36,6 +36,7 @@ enum CsvColumn : std::size_t {
     kPitchColumn,
     kBladesColumn,
     kCuppedColumn,
+    kStatusColumn,
     kCsvColumnCount
 };
 
@@ -61,7 +62,12 @@ inline constexpr std::array<const char*, kCsvColumnCount> kCsvColumns = {"Date a
                                                                          "Diameter",
                                                                          "Pitch",
                                                                          "Blades",
-                                                                         "Cupped"};
+                                                                         "Cupped",
+                                                                         "Status"};
+
+// What the Status column says of a run (RunStatus); an import takes "set
+// aside" back and works the others out again.
+inline constexpr std::array<const char*, 4> kCsvStatuses = {"counted", "one way", "with a warning", "set aside"};
 // An imported file must have these first, in this order; the rest it may
 // leave out.
 inline constexpr std::size_t kCsvReadColumns = 8;

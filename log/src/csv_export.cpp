@@ -54,7 +54,7 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
                        "SELECT r.date_time, s.name, p.label, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
                        "r.unit, r.note, r.two_way_speed, r.theoretical_kmh, r.slip_percent, r.two_way_kmh, "
                        "s.engine, s.gear_ratio, s.wot_from, s.wot_to, "
-                       "p.maker, p.model, p.diameter, p.pitch, p.blades, p.cupped FROM run r "
+                       "p.maker, p.model, p.diameter, p.pitch, p.blades, p.cupped, r.set_aside, r.flagged FROM run r "
                        "JOIN setup s ON s.id = r.setup_id JOIN propeller p ON p.id = r.propeller_id "
                        "WHERE ?1 IS NULL OR r.setup_id = ?1 ORDER BY s.name, r.date_time, r.id");
         if (setupId)
@@ -92,7 +92,11 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
                                                                      number(18),
                                                                      number(19),
                                                                      std::to_string(rows.integer(20)),
-                                                                     context.cupped ? "yes" : "no"};
+                                                                     context.cupped ? "yes" : "no",
+                                                                     kCsvStatuses[static_cast<std::size_t>(StatusOf(
+                                                                         rows.integer(22) != 0,
+                                                                         !input.speedOtherWay,
+                                                                         rows.integer(23) != 0))]};
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     out += separator;

@@ -94,10 +94,26 @@ CsvLine CsvLineReader::read(const csv::Record& record) const
     const std::optional<SpeedUnit> unit = SpeedUnitFromName(field(kUnitColumn));
     if (!unit)
         line.reasons.push_back("the unit " + Quoted(field(kUnitColumn)) + " is not km/h, mph or knots");
+    bool setAside = false;
+    if (m_layout.has(kStatusColumn)) {
+        const std::string& status = field(kStatusColumn);
+        setAside = status == kCsvStatuses.back();
+        if (!status.empty() && std::find(kCsvStatuses.begin(), kCsvStatuses.end(), status) == kCsvStatuses.end())
+            line.reasons.push_back("the status " + Quoted(status) +
+                                   " is not counted, one way, with a warning or set aside");
+    }
     line.setup = setupOf(line, number, field);
     line.propeller = propellerOf(line, number, field);
     if (line.reasons.empty())
-        line.run = {field(kDateTimeColumn), 0, 0, *rpm, *oneWay, otherWay, *unit, UnguardedText(field(kNoteColumn))};
+        line.run = {field(kDateTimeColumn),
+                    0,
+                    0,
+                    *rpm,
+                    *oneWay,
+                    otherWay,
+                    *unit,
+                    UnguardedText(field(kNoteColumn)),
+                    setAside};
     return line;
 }
 

@@ -95,11 +95,11 @@ TEST_P(CsvExport, WritesWhatSpreadsheetsRead)
 const std::string kFullHeaderComma =
     "Date and time;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note;Two-way speed;"
     "Theoretical speed km/h;Slip %;Two-way speed km/h;Warnings;Engine;Gear ratio;WOT from;WOT to;"
-    "Propeller maker;Propeller model;Diameter;Pitch;Blades;Cupped\r\n";
+    "Propeller maker;Propeller model;Diameter;Pitch;Blades;Cupped;Status\r\n";
 const std::string kFullHeaderPoint =
     "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
     "Theoretical speed km/h,Slip %,Two-way speed km/h,Warnings,Engine,Gear ratio,WOT from,WOT to,"
-    "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped\r\n";
+    "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped,Status\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvExport,
@@ -108,12 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                    ',',
                    kBom + kFullHeaderComma +
                        "2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;\"light load; trim 2, \"\"calm\"\"\";80,00;"
-                       "94,13;15,01;80,00;;Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no\r\n"},
+                       "94,13;15,01;80,00;;Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no;counted\r\n"},
         ExportCase{"Decimal_point",
                    '.',
                    kBom + kFullHeaderPoint +
                        "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\"light load; trim 2, \"\"calm\"\"\",80.00,"
-                       "94.13,15.01,80.00,,Mercury 150,1.87,5000,5800,Solas,Amita 3,14.25,21,3,no\r\n"}),
+                       "94.13,15.01,80.00,,Mercury 150,1.87,5000,5800,Solas,Amita 3,14.25,21,3,no,counted\r\n"}),
     velkaro::testing_support::CaseName());
 
 // Each line carries what its figures and warnings come from; the derived
@@ -153,20 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "B",
                        "2026-06-15T09:05,Ski boat,B,5900,50,,mph,,50.00,91.36,11.94,80.45,\"Measured in one direction "
                        "only: current and wind are not cancelled out; The RPM lies outside the WOT range of the "
-                       "setup\",Mercury 150,1.87,5000,5800,,,14.5,19,3,no"},
+                       "setup\",Mercury 150,1.87,5000,5800,,,14.5,19,3,no,one way"},
         ExportLineCase{"One_warning_is_quoted_too",
                        ',',
                        {"2026-06-15", 0, 0, 5500, 80, std::nullopt, SpeedUnit::Kmh, "calm"},
                        "A",
                        "2026-06-15;Ski boat;A;5500;80;;km/h;calm;80,00;94,13;15,01;80,00;\"Measured in one direction "
                        "only: current and wind are not cancelled out\";Mercury 150;1,87;5000;5800;Solas;Amita 3;"
-                       "14,25;21;3;no"},
+                       "14,25;21;3;no;one way"},
         ExportLineCase{"Cupped_propeller_without_diameter",
                        '.',
                        {"2026-06-15", 0, 0, 5500, 78, 82, SpeedUnit::Kmh, ""},
                        "C",
                        "2026-06-15,Ski boat,C,5500,78,82,km/h,,80.00,98.33,18.64,80.00,,Mercury 150,1.87,5000,5800,,,"
-                       "0,21,4,yes"}),
+                       "0,21,4,yes,counted"}),
     velkaro::testing_support::CaseName());
 
 // A text a spreadsheet would take as a formula is written after an

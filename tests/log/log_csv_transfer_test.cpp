@@ -401,5 +401,37 @@ INSTANTIATE_TEST_SUITE_P(
                         {}}),
     velkaro::testing_support::CaseName());
 
+// A run set aside stays set aside in the log it moves to; each other run's
+// status is worked out there again. A status the log does not write is
+// refused.
+TEST(CsvStatus, SetAsideTravelsWithTheRun)
+{
+    Workspace w;
+    auto from = MustOpen(w / "from.velkarolog");
+    const ExampleIds ids = AddExample(*from);
+    ASSERT_TRUE(from->addRun({"2026-06-14T10:00", ids.setup, ids.a, 5500, 78, 82}));
+    const RowId aside = *from->addRun({"2026-06-14T10:10", ids.setup, ids.a, 5600, 80, 84}).value;
+    ASSERT_FALSE(from->setRunSetAside(aside, true));
+    const std::string text = *from->exportCsv(ids.setup, '.').value;
+    EXPECT_NE(text.find(",counted\r\n"), std::string::npos);
+    EXPECT_NE(text.find(",set aside\r\n"), std::string::npos);
+
+    auto to = MustOpen(w / "to.velkarolog");
+    const ImportOutcome imported = to->importCsv(text, '.', {}, {.createMissing = true});
+    ASSERT_EQ(imported.added, 2) << (imported.rejected.empty() ? "" : imported.rejected[0].reason);
+    const auto runs = to->runs(1, 0, 10);
+    ASSERT_EQ(runs.value->size(), 2u);
+    EXPECT_EQ(runs.value->at(0).status, RunStatus::Counted);
+    EXPECT_EQ(runs.value->at(1).status, RunStatus::SetAside);
+
+    std::string changed = text;
+    changed.replace(changed.find(",set aside\r\n"), 11, ",ignored");
+    auto third = MustOpen(w / "third.velkarolog");
+    const ImportOutcome refused = third->importCsv(changed, '.', {}, {.createMissing = true});
+    EXPECT_EQ(refused.added, 0);
+    ASSERT_EQ(refused.rejected.size(), 1u);
+    EXPECT_EQ(refused.rejected[0].reason, "the status \"ignored\" is not counted, one way, with a warning or set aside");
+}
+
 }  // namespace
 }  // namespace velkaro::triallog

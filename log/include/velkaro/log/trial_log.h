@@ -329,14 +329,17 @@ using ImportProgress = std::function<bool(std::int64_t done, std::int64_t total)
 //   Unit, Note, Two-way speed, Theoretical speed km/h, Slip %,
 //   Two-way speed km/h, Warnings,
 //   Engine, Gear ratio, WOT from, WOT to,                       (the setup's)
-//   Propeller maker, Propeller model, Diameter, Pitch, Blades, Cupped
+//   Propeller maker, Propeller model, Diameter, Pitch, Blades, Cupped,
+//   Status
 // "Two-way speed" is in the line's unit. Derived numbers (the speeds, the
 // theoretical speed and the slip) have 2 decimals; the others are written as
 // stored. Warnings are the run's texts joined with "; " in one quoted
-// field. Cupped is "yes" or "no"; an empty WOT field means none.
+// field. Cupped is "yes" or "no"; an empty WOT field means none. Status is
+// the run's (RunStatus): "counted", "one way", "with a warning" or "set
+// aside"; an import keeps "set aside" and works the others out again.
 // e.g. with ',' as decimal separator:
 //   2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;"light load; trim 2";80,00;94,13;15,01;80,00;;
-//   Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no
+//   Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no;counted
 //
 // Import takes the field separator from the header line (',' or ';'),
 // whatever the caller's. A ',' file has '.' decimals; a ';' file has ',' or

@@ -70,33 +70,32 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
             input.unit = UnitFromCode(rows.integer(6));
             const RunContext context{
                 rows.real(13), rows.optionalReal(14), rows.optionalReal(15), rows.real(19), rows.integer(21) != 0};
-            const std::array<std::string, kCsvColumnCount> fields = {GuardedText(rows.text(0)),
-                                                                     GuardedText(rows.text(1)),
-                                                                     GuardedText(rows.text(2)),
-                                                                     number(3),
-                                                                     number(4),
-                                                                     optionalNumber(5),
-                                                                     SpeedUnitName(input.unit),
-                                                                     GuardedText(rows.text(7)),
-                                                                     derived(8),
-                                                                     derived(9),
-                                                                     derived(10),
-                                                                     derived(11),
-                                                                     Joined(WarningsOf(Evaluate(input, context)), "; "),
-                                                                     GuardedText(rows.text(12)),
-                                                                     number(13),
-                                                                     optionalNumber(14),
-                                                                     optionalNumber(15),
-                                                                     GuardedText(rows.text(16)),
-                                                                     GuardedText(rows.text(17)),
-                                                                     number(18),
-                                                                     number(19),
-                                                                     std::to_string(rows.integer(20)),
-                                                                     context.cupped ? "yes" : "no",
-                                                                     kCsvStatuses[static_cast<std::size_t>(StatusOf(
-                                                                         rows.integer(22) != 0,
-                                                                         !input.speedOtherWay,
-                                                                         rows.integer(23) != 0))]};
+            const std::array<std::string, kCsvColumnCount> fields = {
+                GuardedText(rows.text(0)),
+                GuardedText(rows.text(1)),
+                GuardedText(rows.text(2)),
+                number(3),
+                number(4),
+                optionalNumber(5),
+                SpeedUnitName(input.unit),
+                GuardedText(rows.text(7)),
+                derived(8),
+                derived(9),
+                derived(10),
+                derived(11),
+                Joined(WarningsOf(Evaluate(input, context)), "; "),
+                GuardedText(rows.text(12)),
+                number(13),
+                optionalNumber(14),
+                optionalNumber(15),
+                GuardedText(rows.text(16)),
+                GuardedText(rows.text(17)),
+                number(18),
+                number(19),
+                std::to_string(rows.integer(20)),
+                context.cupped ? "yes" : "no",
+                kCsvStatuses[static_cast<std::size_t>(
+                    StatusOf(rows.integer(22) != 0, !input.speedOtherWay, rows.integer(23) != 0))]};
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     out += separator;

@@ -110,8 +110,8 @@ private:
 // line costs no writing at all; `derived` gets each good line's values. The
 // reasons of the lines that are not runs, in the order of the lines.
 std::vector<RejectedLine> ReadLines(const csv::Parsed& parsed, const CsvLayout& layout, char decimal,
-                                    CsvRecords& records, std::vector<CsvLine>& read, std::vector<StoredFigures>& derived,
-                                    const std::function<void()>& step)
+                                    CsvRecords& records, std::vector<CsvLine>& read,
+                                    std::vector<StoredFigures>& derived, const std::function<void()>& step)
 {
     const CsvLineReader reader(layout, decimal);
     read.reserve(parsed.records.size());

@@ -105,15 +105,8 @@ CsvLine CsvLineReader::read(const csv::Record& record) const
     line.setup = setupOf(line, number, field);
     line.propeller = propellerOf(line, number, field);
     if (line.reasons.empty())
-        line.run = {field(kDateTimeColumn),
-                    0,
-                    0,
-                    *rpm,
-                    *oneWay,
-                    otherWay,
-                    *unit,
-                    UnguardedText(field(kNoteColumn)),
-                    setAside};
+        line.run = {
+            field(kDateTimeColumn), 0, 0, *rpm, *oneWay, otherWay, *unit, UnguardedText(field(kNoteColumn)), setAside};
     return line;
 }
 

@@ -1,8 +1,10 @@
 #include "migration.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <regex>
 #include <string>
 #include <system_error>
 
@@ -29,6 +31,69 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = LogFailure::Kind;
 
+// "2026-05-23T09:01:10.000Z" -> UTC milliseconds; only the form the track
+// import wrote into notes.
+std::optional<std::int64_t> NoteTime(const std::string& text)
+{
+    static const std::regex form(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,3}))?Z$)");
+    std::smatch parts;
+    if (!std::regex_match(text, parts, form))
+        return std::nullopt;
+    const auto part = [&](std::size_t i) { return std::stoi(parts[i].str()); };
+    const std::chrono::year_month_day day{std::chrono::year{part(1)},
+                                          std::chrono::month{static_cast<unsigned>(part(2))},
+                                          std::chrono::day{static_cast<unsigned>(part(3))}};
+    if (!day.ok() || part(4) > 23 || part(5) > 59 || part(6) > 59)
+        return std::nullopt;
+    std::string fraction = parts[7].str();
+    fraction.resize(3, '0');
+    const auto days = std::chrono::sys_days{day}.time_since_epoch().count();
+    return ((static_cast<std::int64_t>(days) * 24 + part(4)) * 60 + part(5)) * 60000 +
+           static_cast<std::int64_t>(part(6)) * 1000 + std::stoi(fraction);
+}
+
+// The runs imported from a GPS track before the log kept their passes said
+// so in their note: "GPS track trial.gpx, pass 1 T to T, pass 2 T to T".
+// Those passes are kept now, so that importing the track again finds them.
+// A note the user has changed is left as it is.
+constexpr std::size_t kLongestPassNote = 1000;
+
+void PassesFromNotes(sqlite3* db)
+{
+    static const std::regex note(R"(^GPS track (.+?)((?:, pass \d{1,9} [^\s,]+ to [^\s,]+){1,2})$)");
+    static const std::regex pass(R"(, pass (\d{1,9}) ([^\s,]+) to ([^\s,]+))");
+    Statement runs(db, "SELECT id, note FROM run WHERE note LIKE 'GPS track %'");
+    Statement insert(db,
+                     "INSERT OR IGNORE INTO run_track_pass (run_id, way, track_name, pass_number, start_ms, end_ms) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    while (runs.step()) {
+        const std::string text = runs.text(1);
+        std::smatch parts;
+        // The import wrote a file's name and two passes; a longer note is
+        // the user's, and would take the recursive matcher deep.
+        if (text.size() > kLongestPassNote || !std::regex_match(text, parts, note))
+            continue;
+        const std::string name = parts[1].str();
+        const std::string list = parts[2].str();
+        int way = 1;
+        for (auto at = std::sregex_iterator(list.begin(), list.end(), pass); at != std::sregex_iterator();
+             ++at, ++way) {
+            const std::optional<std::int64_t> start = NoteTime((*at)[2].str());
+            const std::optional<std::int64_t> end = NoteTime((*at)[3].str());
+            if (!start || !end || *end < *start)
+                break;
+            insert.bind(1, runs.integer(0))
+                .bind(2, way)
+                .bind(3, name)
+                .bind(4, static_cast<std::int64_t>(std::stoll((*at)[1].str())))
+                .bind(5, *start)
+                .bind(6, *end);
+            insert.run();
+            insert.reset();
+        }
+    }
+}
+
 void RunMigrations(sqlite3* db, std::int64_t fromVersion)
 {
     for (const schema::Migration& migration : schema::kMigrations) {
@@ -38,6 +103,8 @@ void RunMigrations(sqlite3* db, std::int64_t fromVersion)
         if (migration.workOutRunsAgain && fromVersion > 0) {
             RederiveRuns(db, "r.id > ?1", 0);
             SummariseEveryPair(db);
+            if (migration.toVersion == 2)
+                PassesFromNotes(db);
         }
     }
     Execute(db, ("PRAGMA user_version = " + std::to_string(schema::kVersion)).c_str());

@@ -60,8 +60,8 @@ void TrialLog::Impl::keepTrackPasses(RowId runId, const RunInput& run)
         held.bind(1, run.setupId).bind(2, pass.startMs).bind(3, pass.endMs);
         if (held.step())
             throw Invalid("Pass " + std::to_string(pass.passNumber) + " of " + pass.trackName +
-                          " is already in the log: pass " + std::to_string(held.integer(2)) + " of " +
-                          held.text(1) + ", in the run of " + ShownDate(held.text(0)));
+                          " is already in the log: pass " + std::to_string(held.integer(2)) + " of " + held.text(1) +
+                          ", in the run of " + ShownDate(held.text(0)));
         held.reset();
         insert.bind(1, runId)
             .bind(2, pass.way)

@@ -430,7 +430,8 @@ TEST(CsvStatus, SetAsideTravelsWithTheRun)
     const ImportOutcome refused = third->importCsv(changed, '.', {}, {.createMissing = true});
     EXPECT_EQ(refused.added, 0);
     ASSERT_EQ(refused.rejected.size(), 1u);
-    EXPECT_EQ(refused.rejected[0].reason, "the status \"ignored\" is not counted, one way, with a warning or set aside");
+    EXPECT_EQ(refused.rejected[0].reason,
+              "the status \"ignored\" is not counted, one way, with a warning or set aside");
 }
 
 }  // namespace

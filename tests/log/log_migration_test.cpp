@@ -89,6 +89,28 @@ TEST(SeasonOfVersion1, IsBroughtToThisVersionWithEveryReading)
     EXPECT_EQ(
         summary.verdict,
         "Fastest clean two-way: 19 in, 83,98 km/h at 5845 RPM, above the range; 23 in at the bottom of the range");
+    // The passes the track import wrote into notes are known passes now:
+    // the same pass again is refused, a new one taken.
+    RawConnection raw(path);
+    EXPECT_EQ(raw.text("SELECT group_concat(run_id || ':' || way || ':' || track_name || ':' || pass_number || ':' || "
+                       "start_ms || '-' || end_ms, ' ') FROM run_track_pass"),
+              "15:1:trial.gpx:1:1779526870000-1779526900000 15:2:trial.gpx:2:1779526985000-1779527016000 "
+              "16:1:trial.gpx:3:1779527400000-1779527431000");
+    RunInput again{
+        .dateTime = "2026-05-23T12:00",
+        .setupId = 1,
+        .propellerId = 2,
+        .engineRpm = 5600,
+        .speedOneWay = 83,
+        .trackPasses = {{.trackName = "trial.gpx", .passNumber = 3, .startMs = 1779527405000, .endMs = 1779527431000}}};
+    const auto refused = log.addRun(again);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure->message,
+              "Pass 3 of trial.gpx is already in the log: pass 3 of trial.gpx, in the run of 2026-05-23 11:20");
+    again.trackPasses[0].startMs = 1779527500000;
+    again.trackPasses[0].endMs = 1779527530000;
+    EXPECT_TRUE(log.addRun(again));
+
     // In mph each mean is converted before it is rounded: 23 in's 81,1178 km/h
     // is 50,4150 mph.
     EXPECT_EQ(WriteNumber(*log.compare(1, SpeedUnit::Mph).value->at(2).averageSpeed, ','), "50,42");

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QFont>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -376,15 +376,14 @@ private:
     static void addRun(const RunCase& run)
     {
         showPage(0);
-        QVERIFY(
-            fillForm([] { QTest::keyClick(testLog(), Qt::Key_R, Qt::AltModifier); },
-                     {{"RunDateTime", nextRunTime()},
-                      {"RunPropeller", QString::fromLatin1(run.propeller)},
-                      {"Rpm", run.rpm},
-                      {"SpeedOneWay", run.oneWay},
-                      {"SpeedOtherWay", run.otherWay},
-                      {"RunUnit", QString::fromLatin1(run.unit)},
-                      {"RunNote", QStringLiteral("light load; trim 2")}}));
+        QVERIFY(fillForm([] { QTest::keyClick(testLog(), Qt::Key_R, Qt::AltModifier); },
+                         {{"RunDateTime", nextRunTime()},
+                          {"RunPropeller", QString::fromLatin1(run.propeller)},
+                          {"Rpm", run.rpm},
+                          {"SpeedOneWay", run.oneWay},
+                          {"SpeedOtherWay", run.otherWay},
+                          {"RunUnit", QString::fromLatin1(run.unit)},
+                          {"RunNote", QStringLiteral("light load; trim 2")}}));
     }
 
     // A setup "Ski boat" (gear ratio 2, WOT 5000 to 5800) and the
@@ -675,8 +674,9 @@ private slots:
             for (int r = 0; r < model->rowCount(); ++r)
                 rows << row("RunsTable", r).mid(1, 7);
         }));
-        QCOMPARE(headings.mid(3, 5),
-                 QStringList({"One way (mph)", "Other way (mph)", "Measured in", "Two-way (mph)", "Theoretical (mph)"}));
+        QCOMPARE(
+            headings.mid(3, 5),
+            QStringList({"One way (mph)", "Other way (mph)", "Measured in", "Two-way (mph)", "Theoretical (mph)"}));
         // 78 and 82 km/h are 48.477 and 50.963 mph; 80 km/h 49.720 mph;
         // 60 and 62 knots 69.062 and 71.364 mph, 70.213 both ways.
         QCOMPARE(rows.size(), 5);
@@ -1225,6 +1225,47 @@ private slots:
             QVERIFY2(QString::fromStdString(run.note).contains(QStringLiteral(", pass %1 ").arg(2 * r + 2)),
                      run.note.c_str());
         }
+    }
+
+    // The same track imported again adds nothing: its passes are in the log,
+    // and the refusal names the first of them.
+    void trackImportedTwiceAddsNothing()
+    {
+        const QString gpx = m_dataHome->filePath(QStringLiteral("trial.gpx"));
+        writeTrial(gpx);
+        ModalAnswerer answerer;
+        answerer.leaveAlone([](QWidget* w) {
+            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
+                   qobject_cast<TrackImportDialog*>(w) || qobject_cast<QProgressDialog*>(w);
+        });
+        for (int time = 0; time < 2; ++time)
+            answerer.onFileDialog([gpx](QFileDialog* d) {
+                d->selectFile(gpx);
+                QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+            });
+        const auto importAll = [](TrackImportDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);
+            QTest::keyClick(in<QComboBox>(dialog, "PropellerChoice"), Qt::Key_Down);
+            QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5500"));
+            in<QComboBox>(dialog, "SetupChoice")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        bool first = false;
+        bool second = false;
+        QVERIFY(openLog([&] {
+            typeTheBoat(QStringLiteral("2"));
+            first = driveTrackImport(importAll);
+            second = driveTrackImport(importAll);
+        }));
+        QVERIFY(first);
+        QVERIFY(second);
+        QCOMPARE(answerer.boxes().size(), std::size_t{2});
+        QCOMPARE(answerer.boxes()[0].text, QStringLiteral("4 runs were added to the log."));
+        QVERIFY2(answerer.boxes()[1].text.startsWith(
+                     QLatin1String("Pass 1 of trial.gpx is already in the log: pass 1 of trial.gpx, in the run of ")),
+                 qPrintable(answerer.boxes()[1].text));
+        QCOMPARE(runsInTheLog().size(), std::size_t{4});
     }
 
     // A track the reader refuses: its message, naming the file and the

@@ -100,6 +100,14 @@ BuiltRuns BuildRunInputs(const std::vector<ChosenRun>& chosen, const RunChoices&
             input.speedOtherWay = SpeedIn(run.passes[1].speedKmh, choices.unit);
         input.unit = choices.unit;
         input.note = SourceNote(run.source);
+        for (std::size_t way = 0; way < run.source.passes.size() && way < 2; ++way) {
+            const PassTimes& pass = run.source.passes[way];
+            input.trackPasses.push_back({.way = static_cast<int>(way) + 1,
+                                         .trackName = run.source.trackName,
+                                         .passNumber = pass.number,
+                                         .startMs = pass.startMs,
+                                         .endMs = pass.endMs});
+        }
         built.inputs.push_back(std::move(input));
         built.sources.push_back(run.source);
     }

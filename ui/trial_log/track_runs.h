@@ -9,8 +9,7 @@
 //   passes 1 2 3, pair (1, 2)  ->  "1 + 2" two-way, "3" one-way
 // Every run keeps where it came from (TrackRunSource): the track file's name
 // and the times of its passes, so that the log can tell a pass it already
-// holds. Until the log has a place for them they are written into the run's
-// note:
+// holds (RunInput::trackPasses). The run's note says it in words too:
 //   "GPS track trial.gpx, pass 1 2026-06-14T10:32:05.0Z to 2026-06-14T10:33:05.0Z,
 //    pass 2 2026-06-14T10:34:10.0Z to 2026-06-14T10:35:10.0Z"
 

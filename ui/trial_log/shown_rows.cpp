@@ -168,16 +168,21 @@ namespace {
 // points carry neither; the runs do.
 std::set<std::int64_t> DoubtfulRuns(const triallog::TrialLog& log, std::int64_t setup, const FailureSeen& failed)
 {
+    // A page of runs at a time: a season of runs with their notes is not
+    // held at once.
+    constexpr std::int64_t kRunsAtATime = 500;
     std::set<std::int64_t> doubtful;
     auto count = log.runCount(setup);
     if (failed(count.failure))
         return doubtful;
-    auto runs = log.runs(setup, 0, *count.value);
-    if (failed(runs.failure))
-        return doubtful;
-    for (const triallog::TrialRun& run : *runs.value)
-        if (!run.input.speedOtherWay || !run.warnings.empty())
-            doubtful.insert(run.id);
+    for (std::int64_t offset = 0; offset < *count.value; offset += kRunsAtATime) {
+        const auto runs = log.runs(setup, offset, kRunsAtATime);
+        if (failed(runs.failure))
+            return doubtful;
+        for (const triallog::TrialRun& run : *runs.value)
+            if (!run.input.speedOtherWay || !run.warnings.empty())
+                doubtful.insert(run.id);
+    }
     return doubtful;
 }
 

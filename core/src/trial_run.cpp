@@ -221,6 +221,13 @@ double SpeedFromKmh(double kmh, SpeedUnit unit)
     return RoundTo2Decimals(kmh);
 }
 
+double SpeedInUnit(double speed, SpeedUnit from, SpeedUnit to)
+{
+    if (from == to)
+        return RoundTo2Decimals(speed);
+    return SpeedFromKmh(ToKmh(speed, from), to);
+}
+
 std::optional<SpeedUnit> SpeedUnitFromName(std::string_view name)
 {
     for (const SpeedUnit unit : {SpeedUnit::Kmh, SpeedUnit::Mph, SpeedUnit::Knots})

@@ -359,6 +359,33 @@ INSTANTIATE_TEST_SUITE_P(Table, SpeedUnitTable,
                                          UnitCase{"Knots", 84.72, SpeedUnit::Knots, "45,75"}),
                          velkaro::testing_support::CaseName());
 
+struct ShownInCase {
+    const char* name;
+    double speed;
+    SpeedUnit from;
+    SpeedUnit to;
+    const char* shown;
+};
+
+class SpeedShownInTable : public testing::TestWithParam<ShownInCase> {};
+
+TEST_P(SpeedShownInTable, RoundsOnceAfterTheCalculatorsConstants)
+{
+    const ShownInCase& c = GetParam();
+    EXPECT_EQ(WriteNumber(SpeedInUnit(c.speed, c.from, c.to), ','), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpeedShownInTable,
+    testing::Values(ShownInCase{"Same_unit_to_2_decimals", 49.999, SpeedUnit::Mph, SpeedUnit::Mph, "50"},
+                    ShownInCase{"Kmh_to_mph", 84.72, SpeedUnit::Kmh, SpeedUnit::Mph, "52,65"},
+                    ShownInCase{"Mph_to_kmh", 50, SpeedUnit::Mph, SpeedUnit::Kmh, "80,45"},
+                    ShownInCase{"Knots_to_kmh", 43.2, SpeedUnit::Knots, SpeedUnit::Kmh, "80,01"},
+                    ShownInCase{"Knots_to_mph", 43.2, SpeedUnit::Knots, SpeedUnit::Mph, "49,72"},
+                    // 16,12218 km/h: 8,7052... knots; the km/h rounded first would give 8,70.
+                    ShownInCase{"Mph_to_knots_rounded_once", 10.02, SpeedUnit::Mph, SpeedUnit::Knots, "8,71"}),
+    velkaro::testing_support::CaseName());
+
 TEST(SpeedUnitNames, OnlyTheThreeTexts)
 {
     for (const char* text : {"", "kmh", "KM/H", "knot", "mph "})

@@ -309,7 +309,10 @@ private:
         int y = area.top();
         m_painter.setRenderHint(QPainter::Antialiasing, true);
         for (std::size_t i = 0; i < m_series.size(); ++i) {
-            const QString& label = m_series[i].label;
+            // A label wider than the chart is shortened here; the tables
+            // beside the chart and in the report hold it whole.
+            const QString label = m_metrics.elidedText(
+                m_series[i].label, Qt::ElideRight, area.width() - kChartMarkerSize - 4 - 2 * kChartGap);
             const int width = kChartMarkerSize + 4 + m_metrics.horizontalAdvance(label) + 2 * kChartGap;
             if (x > area.left() && x + width > area.right()) {
                 x = area.left();

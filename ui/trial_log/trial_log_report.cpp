@@ -2,137 +2,140 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFontMetrics>
 #include <QPageSize>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
-#include "look.h"
 #include "trial_log/record_forms.h"
-#include "trial_log/run_chart.h"
+#include "trial_log/report_flow.h"
 #include "trial_log/shown_rows.h"
+#include "velkaro/core/arithmetic.h"
+#include "velkaro/core/trial_run.h"
 #include "velkaro/log/trial_log.h"
 
 namespace velkaro::ui {
 
 namespace {
 
-// Propellers listed on the page; the rest are counted.
-constexpr int kReportRows = 20;
-constexpr int kReportColumns = 7;
-constexpr int kReportMargin = 90;
+// Runs read at a time while looking for what rests on a warned run.
+constexpr std::int64_t kRunsPerScan = 200;
 
-// What the page shows, all read from the log before the file is touched.
-struct ReportContent {
-    QString title;
-    QString setupInWords;
-    QString unitName;
-    QStringList headings;
-    std::vector<ShownRow> comparison;
-    RunChart chart;
-};
-
-// The top of the page: the title, the setup in words, the unit and the
-// date; returns where the comparison starts.
-int DrawReportHeading(QPainter& painter, QPdfWriter& pdf, const QRect& area, const ReportContent& content)
+QStringList RunHeadings(SpeedUnit unit)
 {
-    const QFont title = MsSansSerif(36, true);
-    const QFont body = MsSansSerif(22);
-    painter.setPen(Qt::black);
-    painter.setFont(title);
-    int y = area.top();
-    const int titleHeight = QFontMetrics(title, &pdf).height();
-    painter.drawText(QRect(area.left(), y, area.width(), titleHeight), Qt::AlignLeft, content.title);
-    y += titleHeight + 10;
-    painter.setFont(body);
-    const QFontMetrics bodyMetrics(body, &pdf);
-    const QRect summaryRect = bodyMetrics.boundingRect(
-        QRect(area.left(), y, area.width(), area.height()), Qt::TextWordWrap, content.setupInWords);
-    painter.drawText(summaryRect, Qt::TextWordWrap, content.setupInWords);
-    y = summaryRect.bottom() + 10;
-    painter.drawText(
-        QRect(area.left(), y, area.width(), bodyMetrics.height()),
-        Qt::AlignLeft,
-        QStringLiteral("Speeds in %1. Printed %2.")
-            .arg(content.unitName, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-    return y + bodyMetrics.height() + 20;
+    const QString name = UnitName(unit);
+    return {QString(),
+            QStringLiteral("Date and time"),
+            QStringLiteral("Propeller"),
+            QStringLiteral("RPM"),
+            QStringLiteral("One way (%1)").arg(name),
+            QStringLiteral("Other way (%1)").arg(name),
+            QStringLiteral("Two-way (%1)").arg(name),
+            QStringLiteral("Slip %"),
+            QStringLiteral("Status")};
 }
 
-// The comparison table from `y`; returns where the chart starts.
-int DrawReportComparison(QPainter& painter, QPdfWriter& pdf, const QRect& area, int y, const ReportContent& content)
+// A speed typed in `from`, in the report's unit.
+QString ReportSpeed(double speed, SpeedUnit from, SpeedUnit to, char separator)
 {
-    const QFont body = MsSansSerif(22);
-    const QFont bold = MsSansSerif(22, true);
-    const QFontMetrics bodyMetrics(body, &pdf);
-    const double widths[kReportColumns] = {0.12, 0.07, 0.11, 0.12, 0.11, 0.11, 0.36};
-    const int rowHeight = bodyMetrics.height() + 8;
-    // The words after the last column of figures keep clear of it.
-    const int wordsGap = 2 * bodyMetrics.averageCharWidth();
-    const int total = static_cast<int>(content.comparison.size());
-    const int maxRows = std::min(total, kReportRows);
-    for (int r = -1; r < maxRows; ++r) {
-        int x = area.left();
-        painter.setFont(r < 0 ? bold : body);
-        // The headings in two lines where they need them.
-        const int height = r < 0 ? 2 * rowHeight : rowHeight;
-        for (int c = 0; c < kReportColumns; ++c) {
-            const int w = static_cast<int>(widths[c] * area.width());
-            const Qt::Alignment side = c == 0 || c == 6 ? Qt::AlignLeft : Qt::AlignRight;
-            const int gap = c == 6 ? wordsGap : 0;
-            const QRect cellRect(x + 4 + gap, y, w - 8 - gap, height);
-            if (r < 0)
-                painter.drawText(cellRect,
-                                 static_cast<int>((Qt::AlignBottom | side).toInt()) | Qt::TextWordWrap,
-                                 content.headings[c]);
-            else
-                painter.drawText(
-                    cellRect,
-                    static_cast<int>((Qt::AlignVCenter | side).toInt()),
-                    painter.fontMetrics().elidedText(
-                        content.comparison[static_cast<std::size_t>(r)].cells[c], Qt::ElideRight, cellRect.width()));
-            x += w;
-        }
-        y += height;
-        painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
-        painter.drawLine(area.left(), y, area.right(), y);
-        painter.setPen(Qt::black);
+    try {
+        return LogFixed(SpeedInUnit(speed, from, to), separator);
+    } catch (const ArithmeticError&) {
+        return LogNumber(speed, separator) + QLatin1Char(' ') + UnitName(from);
     }
-    if (total > maxRows)
-        painter.drawText(QRect(area.left(), y, area.width(), rowHeight),
-                         Qt::AlignLeft,
-                         QStringLiteral("… and %1 more propellers.").arg(total - maxRows));
-    return y + rowHeight;
 }
 
-// The chart, in the rest of the page, drawn at screen size and scaled up so
-// its texts are readable on paper.
-void DrawReportChart(QPainter& painter, const QRect& chartArea, const RunChart& chart)
+report::RunLine ReportRunLine(const triallog::TrialRun& run, const QString& label, const ReportChoices& choices)
 {
-    if (chartArea.height() <= 100)
-        return;
-    QPalette paper;
-    paper.setColor(QPalette::Base, Qt::white);
-    paper.setColor(QPalette::Text, Qt::black);
-    paper.setColor(QPalette::Mid, QColor(0x90, 0x90, 0x90));
-    paper.setColor(QPalette::Highlight, QColor(0x30, 0x70, 0xC0));
-    const double scale = 2.0;
-    painter.save();
-    painter.translate(chartArea.topLeft());
-    painter.scale(scale, scale);
-    chart.render(painter,
-                 QRect(0, 0, static_cast<int>(chartArea.width() / scale), static_cast<int>(chartArea.height() / scale)),
-                 paper);
-    painter.restore();
+    const triallog::RunInput& in = run.input;
+    const char sep = choices.separator;
+    // The two-way speed as the comparison's best speed is worked out: from
+    // the km/h the log keeps, so that a best speed is found among the runs.
+    QString twoWay;
+    try {
+        twoWay = LogFixed(
+            in.unit == choices.unit ? run.derived.twoWaySpeed : SpeedFromKmh(run.derived.twoWayKmh, choices.unit), sep);
+    } catch (const ArithmeticError&) {
+        twoWay = LogNumber(run.derived.twoWaySpeed, sep) + QLatin1Char(' ') + UnitName(in.unit);
+    }
+    report::RunLine line;
+    line.warned = !run.warnings.empty();
+    line.cells = {line.warned ? report::WarningMark() : QString(),
+                  LogText(in.dateTime).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                  label,
+                  LogNumber(in.engineRpm, sep),
+                  ReportSpeed(in.speedOneWay, in.unit, choices.unit, sep),
+                  in.speedOtherWay ? ReportSpeed(*in.speedOtherWay, in.unit, choices.unit, sep) : QString(),
+                  twoWay,
+                  LogFixed(run.derived.slipPercent, sep),
+                  RunStatusWord(run)};
+    QStringList words;
+    for (const std::string& warning : run.warnings)
+        words << LogText(warning) + QLatin1Char('.');
+    if (!in.note.empty())
+        words << QStringLiteral("Note: ") + LogText(in.note);
+    line.below = words.join(QLatin1Char(' '));
+    return line;
+}
+
+// Marks each propeller whose best two-way speed was reached by runs with a
+// warning only. The runs are read a page at a time.
+std::optional<triallog::LogFailure> MarkBestOnWarnedRuns(const triallog::TrialLog& log, std::int64_t setup,
+                                                         std::int64_t runCount, std::vector<ShownRow>& comparison)
+{
+    struct Best {
+        double kmh = 0;
+        bool clean = false;
+    };
+    std::map<std::int64_t, Best> best;
+    for (std::int64_t offset = 0; offset < runCount; offset += kRunsPerScan) {
+        const auto page = log.runs(setup, offset, kRunsPerScan);
+        if (!page.value)
+            return page.failure;
+        for (const triallog::TrialRun& run : *page.value) {
+            const bool clean = run.warnings.empty();
+            const auto [at, added] = best.try_emplace(run.input.propellerId, Best{run.derived.twoWayKmh, clean});
+            if (added)
+                continue;
+            if (run.derived.twoWayKmh > at->second.kmh)
+                at->second = {run.derived.twoWayKmh, clean};
+            else if (run.derived.twoWayKmh == at->second.kmh)
+                at->second.clean = at->second.clean || clean;
+        }
+    }
+    for (ShownRow& row : comparison) {
+        const auto at = best.find(row.id);
+        row.warning = at != best.end() && !at->second.clean;
+    }
+    return std::nullopt;
+}
+
+// The propellers of the comparison, by label, as PropellerRow gives them,
+// and every propeller's label by id.
+std::optional<triallog::LogFailure> ReadPropellers(const triallog::TrialLog& log, const ReportChoices& choices,
+                                                   report::ReportContent& content,
+                                                   std::map<std::int64_t, QString>& labels)
+{
+    const auto propellers = log.propellers();
+    if (!propellers.value)
+        return propellers.failure;
+    for (const triallog::Propeller& p : *propellers.value) {
+        labels[p.id] = LogText(p.label);
+        const bool compared = std::any_of(
+            content.comparison.begin(), content.comparison.end(), [&p](const ShownRow& r) { return r.id == p.id; });
+        if (compared)
+            content.propellers.push_back(PropellerRow(p, choices.separator));
+    }
+    return std::nullopt;
 }
 
 // Reads the report's content from the log; the log's message when it
 // cannot be read.
 std::optional<QString> ReadReportContent(const triallog::TrialLog& log, const ReportChoices& choices,
-                                         ReportContent& content)
+                                         report::ReportContent& content, std::map<std::int64_t, QString>& labels)
 {
     std::optional<triallog::LogFailure> first;
     const FailureSeen failed = [&first](const std::optional<triallog::LogFailure>& failure) {
@@ -146,12 +149,22 @@ std::optional<QString> ReadReportContent(const triallog::TrialLog& log, const Re
     content.title = QStringLiteral("Propeller test report: ") + LogText(setup.value->name);
     content.setupInWords = SetupInWords(*setup.value, choices.separator);
     content.unitName = UnitName(choices.unit);
-    content.headings = ComparisonHeadings(choices.unit);
+    content.printed = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    content.comparisonHeadings = ComparisonHeadings(choices.unit);
     content.comparison =
         ComparisonRows(log, choices.setup, choices.unit, choices.sortBy, choices.descending, choices.separator, failed);
+    const auto count = log.runCount(choices.setup);
+    if (!failed(count.failure))
+        content.runCount = *count.value;
+    if (!first)
+        failed(MarkBestOnWarnedRuns(log, choices.setup, content.runCount, content.comparison));
+    if (!first)
+        failed(ReadPropellers(log, choices, content, labels));
     SetupChart chart = ChartOfSetup(log, choices.setup, choices.unit, failed);
     if (first)
         return RefusedBecause(*first);
+    content.summaryLines = ReportSummaryLines(log, choices);
+    content.runHeadings = RunHeadings(choices.unit);
     content.chart.setDecimalSeparator(choices.separator);
     content.chart.setSpeedUnit(content.unitName);
     content.chart.setWotRange(setup.value->wotFrom, setup.value->wotTo);
@@ -160,34 +173,136 @@ std::optional<QString> ReadReportContent(const triallog::TrialLog& log, const Re
     return std::nullopt;
 }
 
+report::RunFetch FetchRunLines(const triallog::TrialLog& log, const ReportChoices& choices,
+                               const std::map<std::int64_t, QString>& labels)
+{
+    return [&log, choices, &labels](
+               std::int64_t offset, std::int64_t limit, std::vector<report::RunLine>& lines) -> std::optional<QString> {
+        const auto page = log.runs(choices.setup, offset, limit);
+        if (!page.value)
+            return RefusedBecause(*page.failure);
+        for (const triallog::TrialRun& run : *page.value) {
+            const auto label = labels.find(run.input.propellerId);
+            lines.push_back(ReportRunLine(run, label != labels.end() ? label->second : QString(), choices));
+        }
+        return std::nullopt;
+    };
+}
+
+class PdfSurface : public report::ReportSurface {
+public:
+    explicit PdfSurface(QPdfWriter& pdf) : m_pdf(pdf), m_painter(&pdf) {}
+    QPainter& painter() override { return m_painter; }
+    void nextPage() override { m_pdf.newPage(); }
+    void painted(const QString& /*text*/) override {}
+    void end() { m_painter.end(); }
+
+private:
+    QPdfWriter& m_pdf;
+    QPainter m_painter;
+};
+
+class ImageSurface : public report::ReportSurface {
+public:
+    ImageSurface(double scale, int count, const ReportPageDone& done) : m_scale(scale), m_done(done)
+    {
+        m_page.count = count;
+        start();
+    }
+    QPainter& painter() override { return m_painter; }
+    void nextPage() override
+    {
+        end();
+        start();
+    }
+    void painted(const QString& text) override { m_page.texts << text; }
+    void end()
+    {
+        m_painter.end();
+        m_done(m_page);
+        m_page.texts.clear();
+    }
+
+private:
+    void start()
+    {
+        ++m_page.number;
+        m_page.image = QImage(static_cast<int>(report::kPageWidth * m_scale),
+                              static_cast<int>(report::kPageHeight * m_scale),
+                              QImage::Format_RGB32);
+        const int dotsPerMetre = static_cast<int>(report::kResolution * m_scale / 0.0254);
+        m_page.image.setDotsPerMeterX(dotsPerMetre);
+        m_page.image.setDotsPerMeterY(dotsPerMetre);
+        m_page.image.fill(Qt::white);
+        m_painter.begin(&m_page.image);
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.scale(m_scale, m_scale);
+    }
+
+    double m_scale;
+    const ReportPageDone& m_done;
+    ReportPage m_page;
+    QPainter m_painter;
+};
+
 }  // namespace
+
+QStringList ReportSummaryLines(const triallog::TrialLog& /*log*/, const ReportChoices& /*choices*/) { return {}; }
+
+QString RunStatusWord(const triallog::TrialRun& /*run*/) { return {}; }
 
 std::optional<QString> WriteTrialLogReport(const triallog::TrialLog& log, const ReportChoices& choices,
                                            const QString& path)
 {
-    ReportContent content;
-    if (auto problem = ReadReportContent(log, choices, content))
+    report::ReportContent content;
+    std::map<std::int64_t, QString> labels;
+    if (auto problem = ReadReportContent(log, choices, content, labels))
         return problem;
+    const report::RunFetch fetch = FetchRunLines(log, choices, labels);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString());
     {
         QPdfWriter pdf(&file);
         pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(150);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(report::kResolution);
         pdf.setTitle(content.title);
         pdf.setCreator(QStringLiteral("Velkaro"));
-        QPainter painter(&pdf);
-        const QRect pageRect(QPoint(0, 0), QSize(pdf.width(), pdf.height()));
-        const QRect area = pageRect.adjusted(kReportMargin, kReportMargin, -kReportMargin, -kReportMargin);
-        int y = DrawReportHeading(painter, pdf, area, content);
-        y = DrawReportComparison(painter, pdf, area, y, content);
-        DrawReportChart(painter, QRect(area.left(), y, area.width(), area.bottom() - y), content.chart);
-        painter.end();
+        const report::FlowOutcome counted = report::FlowReport(content, fetch, pdf, nullptr, 0);
+        if (counted.failure)
+            return counted.failure;
+        PdfSurface surface(pdf);
+        const report::FlowOutcome painted = report::FlowReport(content, fetch, pdf, &surface, counted.pages);
+        surface.end();
+        // The unfinished file is left unwritten.
+        if (painted.failure)
+            return painted.failure;
     }
     if (!file.commit())
         return QStringLiteral("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString());
     return std::nullopt;
+}
+
+std::optional<QString> PaintTrialLogReport(const triallog::TrialLog& log, const ReportChoices& choices, double scale,
+                                           const ReportPageDone& done)
+{
+    report::ReportContent content;
+    std::map<std::int64_t, QString> labels;
+    if (auto problem = ReadReportContent(log, choices, content, labels))
+        return problem;
+    const report::RunFetch fetch = FetchRunLines(log, choices, labels);
+    QImage metrics(1, 1, QImage::Format_RGB32);
+    const int dotsPerMetre = static_cast<int>(report::kResolution / 0.0254);
+    metrics.setDotsPerMeterX(dotsPerMetre);
+    metrics.setDotsPerMeterY(dotsPerMetre);
+    const report::FlowOutcome counted = report::FlowReport(content, fetch, metrics, nullptr, 0);
+    if (counted.failure)
+        return counted.failure;
+    ImageSurface surface(scale, counted.pages, done);
+    const report::FlowOutcome painted = report::FlowReport(content, fetch, metrics, &surface, counted.pages);
+    surface.end();
+    return painted.failure;
 }
 
 }  // namespace velkaro::ui

@@ -112,6 +112,12 @@ RunCalculatorTexts CalculatorTextsOfRun(double pitch, double gearRatio, double e
 // 84.72 km/h -> 52.65 mph, 45.75 knots. Throws ArithmeticError on overflow.
 double SpeedFromKmh(double kmh, SpeedUnit unit);
 
+// A speed measured in `from` shown in `to`: through km/h by the same
+// constants, rounded once to 2 decimals at the end, so that a report in
+// another unit does not round twice: 10.02 mph -> 8.71 knots (8.70 when the
+// km/h were rounded first). Throws ArithmeticError on overflow.
+double SpeedInUnit(double speed, SpeedUnit from, SpeedUnit to);
+
 // Back from SpeedUnitName's texts (exactly these), nullopt otherwise.
 std::optional<SpeedUnit> SpeedUnitFromName(std::string_view name);
 

@@ -75,7 +75,22 @@ bool MakeDemoLog(const QString& path)
                         .note = r == 3 ? "gusty, trim 2" : "calm, trim 1"});
         }
     }
-    return true;
+    // A run started from the calculator (one way) and a run set aside, so
+    // that the pictures show what the figures leave out.
+    const auto oneWay = log.addRun({.dateTime = "2026-06-14T12:05",
+                                    .setupId = *setup.value,
+                                    .propellerId = 1,
+                                    .engineRpm = 5820,
+                                    .speedOneWay = 73.4,
+                                    .note = "from the calculator"});
+    const auto asideRun = log.addRun({.dateTime = "2026-06-14T12:15",
+                                      .setupId = *setup.value,
+                                      .propellerId = 2,
+                                      .engineRpm = 5580,
+                                      .speedOneWay = 82.4,
+                                      .speedOtherWay = 84.0,
+                                      .note = "tachometer slipped"});
+    return oneWay && asideRun && !log.setRunSetAside(*asideRun.value, true);
 }
 
 }  // namespace

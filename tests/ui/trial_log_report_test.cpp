@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(all[at + 5], QStringLiteral("82,06"));
     }
 
-    // A run with a warning is marked, its warning there in full; a best
-    // speed reached only by such a run is marked and the mark explained.
+    // A run with a warning is marked, its warning there in full; a one-way
+    // run's speed is no propeller's best.
     void warnedRunsMarked_data()
     {
         QTest::addColumn<bool>("clean");
@@ -300,9 +300,11 @@ private slots:
             QVERIFY2(all.contains(QStringLiteral("43.20")), qPrintable(joined));
             return;
         }
-        QVERIFY2(all.contains(QStringLiteral("51.30 ") + kWarned), qPrintable(joined));
+        // B's one-way 95 km/h is no figure: its best is its clean 43.20.
+        QVERIFY2(!all.contains(QStringLiteral("51.30 ") + kWarned), qPrintable(joined));
+        QVERIFY(all.contains(QStringLiteral("43.20")));
         QVERIFY(all.contains(QStringLiteral("44.31")));
-        QVERIFY(all.contains(footnote));
+        QVERIFY(!all.contains(footnote));
     }
 
     // The pages as paper shows them, whatever the desktop's palette: white,

@@ -571,13 +571,13 @@ private slots:
         // A: 80 and 75 km/h at 5500 and 5600 RPM; the second run's directions
         // are more than 10 % apart, so the figures rest on the first alone.
         // Speeds with 2 decimals, set right, so that a column lines up.
-        QCOMPARE(rowA.mid(0, 5), QStringList({"A", "2 runs: 1 counted, 1 with a warning", "80.00", "80.00", "5500"}));
+        QCOMPARE(rowA.mid(0, 5), QStringList({"A", "1 of 2 counted", "80.00", "80.00", "5500"}));
         // Best and average; one way, other way, two-way and theoretical;
         // the point's speed.
         QCOMPARE(aligned.size(), 7);
         for (const Qt::Alignment side : aligned)
             QVERIFY(side & Qt::AlignRight);
-        QCOMPARE(rowA[6], QStringLiteral("inside, in the upper half of the range (63 %)"));
+        QCOMPARE(rowA[6], QStringLiteral("inside: upper half, 63 %"));
         QCOMPARE(rowA[7], QStringLiteral("blue circle"));
         // B has a one-way run only and C a negative slip and a run outside
         // the range (112.97 km/h at 4800 RPM): neither has a clean two-way
@@ -647,8 +647,7 @@ private slots:
         QCOMPARE(buttonAside, QStringLiteral("Bring back into fi&gures"));
         QCOMPARE(countsAside, QStringLiteral("5 runs: 0 counted, 2 one-way, 2 with a warning, 1 set aside."));
         QCOMPARE(verdictAside, QStringLiteral("No clean two-way runs yet: run each propeller both ways."));
-        QCOMPARE(rowAside.mid(0, 3),
-                 QStringList({"A", "2 runs: 0 counted, 1 with a warning, 1 set aside", "none counted"}));
+        QCOMPARE(rowAside.mid(0, 3), QStringList({"A", "0 of 2 counted", "none counted"}));
         QCOMPARE(rowAside[6], QStringLiteral("no clean two-way runs"));
         QCOMPARE(rowBack, rowBefore);
     }

@@ -33,7 +33,7 @@ struct Column {
 };
 
 const std::vector<Column> kComparisonColumns = {
-    {0.12, false}, {0.07, true}, {0.11, true}, {0.12, true}, {0.11, true}, {0.11, true}, {0.36, false}};
+    {0.12, false}, {0.13, false}, {0.11, true}, {0.12, true}, {0.10, true}, {0.18, true}, {0.24, false}};
 const std::vector<Column> kPropellerColumns = {
     {0.16, false}, {0.34, false}, {0.12, true}, {0.12, true}, {0.10, true}, {0.16, false}};
 const std::vector<Column> kRunColumns = {{0.035, false},

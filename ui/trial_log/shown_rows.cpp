@@ -156,10 +156,12 @@ QString RangeInWords(const triallog::PropellerComparison& c, char separator)
         return QStringLiteral("no clean two-way runs");
     if (!c.inWotRange)
         return QStringLiteral("no range");
+    // Short, for a table cell: the verdict below the table says it in full.
+    static const char* const kPlaces[] = {"below", "bottom fifth", "lower half", "upper half", "top fifth", "above"};
     QString words = *c.inWotRange ? QStringLiteral("inside") : QStringLiteral("outside");
     if (c.position)
-        words += QStringLiteral(", %1 (%2 %)")
-                     .arg(QString::fromLatin1(RangePlaceWords(c.position->place)),
+        words += QStringLiteral(": %1, %2 %")
+                     .arg(QString::fromLatin1(kPlaces[static_cast<int>(c.position->place)]),
                           LogNumber(WholeRpm(c.position->percent), separator));
     if (c.runsOutsideWot > 0)
         words += QStringLiteral("; %1 of %2 runs outside").arg(c.runsOutsideWot).arg(c.runs);
@@ -182,6 +184,21 @@ ComparisonWords ComparisonInWords(const triallog::TrialLog& log, std::int64_t se
                                        "slips are not like for like. The slip without the cup is shown beside a "
                                        "cupped propeller's.");
     return words;
+}
+
+QString StatusWord(triallog::RunStatus status)
+{
+    switch (status) {
+    case triallog::RunStatus::Counted:
+        return QStringLiteral("counted");
+    case triallog::RunStatus::OneWay:
+        return QStringLiteral("one way");
+    case triallog::RunStatus::Flagged:
+        return QStringLiteral("with a warning");
+    case triallog::RunStatus::SetAside:
+        return QStringLiteral("set aside");
+    }
+    return {};
 }
 
 QStringList ComparisonHeadings(SpeedUnit unit)
@@ -218,7 +235,7 @@ std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t
         ShownRow row;
         row.id = c.propellerId;
         row.cells = {LogText(c.label),
-                     LogText(CountsSentence(c.counts)),
+                     QStringLiteral("%1 of %2 counted").arg(c.counts.counted).arg(c.runs),
                      c.bestSpeed ? LogFixed(*c.bestSpeed, separator) : QStringLiteral("none counted"),
                      Shown(c.averageSpeed, separator),
                      c.averageRpm ? LogNumber(*c.averageRpm, separator) : QString(),
@@ -228,7 +245,7 @@ std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t
         row.spoken = QStringLiteral("Propeller %1: %2, best %3 %4, average %5 %4 at %6 RPM, slip %7 %, "
                                     "RPM in WOT range: %8")
                          .arg(row.cells[0],
-                              row.cells[1],
+                              LogText(CountsSentence(c.counts)),
                               row.cells[2],
                               unitName,
                               row.cells[3],
@@ -269,12 +286,24 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
     // The points come in pages; a setup with more runs than one page must
     // not lose the rest without a word.
     const auto drawn = static_cast<std::int64_t>(points.value->size());
-    auto count = log.runCount(setup);
-    if (!failed(count.failure) && *count.value > drawn)
-        chart.note = QStringLiteral("The chart and its points show the first %1 of the setup's %2 runs, "
-                                    "in the order of the propellers.")
-                         .arg(drawn)
-                         .arg(*count.value);
+    std::int64_t runs = 0;
+    std::int64_t setAside = 0;
+    if (propellers.value)
+        for (const triallog::PropellerComparison& c : *propellers.value) {
+            runs += c.runs;
+            setAside += c.counts.setAside;
+        }
+    QStringList notes;
+    if (runs - setAside > drawn)
+        notes << QStringLiteral("The chart and its points show the first %1 of the setup's %2 runs, "
+                                "in the order of the propellers.")
+                     .arg(drawn)
+                     .arg(runs - setAside);
+    if (setAside == 1)
+        notes << QStringLiteral("1 run set aside is not drawn.");
+    else if (setAside > 1)
+        notes << QStringLiteral("%1 runs set aside are not drawn.").arg(setAside);
+    chart.note = notes.join(QLatin1Char(' '));
     return chart;
 }
 

@@ -27,6 +27,7 @@ struct BoatSetup;
 struct LogFailure;
 struct Propeller;
 struct PropellerComparison;
+enum class RunStatus;
 struct TrialRun;
 enum class ComparisonColumn;
 }  // namespace velkaro::triallog
@@ -63,9 +64,13 @@ QStringList RunHeadings(SpeedUnit unit);
 // A run with every speed in `shownUnit`; "Measured in" names the run's own.
 ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, SpeedUnit shownUnit, char separator);
 
-// "inside, in the upper half of the range (76 %)", "outside, above the
-// range (106 %); 2 of 5 runs outside", "no range".
+// "inside: upper half, 76 %", "outside: above, 106 %; 2 of 5 runs
+// outside", "no range".
 QString RangeInWords(const triallog::PropellerComparison& comparison, char separator);
+
+// "counted", "one way", "with a warning", "set aside": as the CSV and the
+// report name a run's status.
+QString StatusWord(triallog::RunStatus status);
 
 // What the comparison says beneath its table.
 struct ComparisonWords {

@@ -52,15 +52,11 @@ report::RunLine ReportRunLine(const triallog::TrialRun& run, const QString& labe
 {
     const triallog::RunInput& in = run.input;
     const char sep = choices.separator;
-    // The two-way speed as the comparison's best speed is worked out: from
-    // the km/h the log keeps, so that a best speed is found among the runs.
-    QString twoWay;
-    try {
-        twoWay = LogFixed(
-            in.unit == choices.unit ? run.derived.twoWaySpeed : SpeedFromKmh(run.derived.twoWayKmh, choices.unit), sep);
-    } catch (const ArithmeticError&) {
-        twoWay = LogNumber(run.derived.twoWaySpeed, sep) + QLatin1Char(' ') + UnitName(in.unit);
-    }
+    // The two-way speed as the runs table, the chart and the comparison's
+    // best speed show it, so that a best speed is found among the runs.
+    const std::optional<double> shown = triallog::TwoWaySpeedIn(in.unit, run.derived, choices.unit);
+    const QString twoWay =
+        shown ? LogFixed(*shown, sep) : LogNumber(run.derived.twoWaySpeed, sep) + QLatin1Char(' ') + UnitName(in.unit);
     report::RunLine line;
     line.warned = !run.warnings.empty();
     line.cells = {line.warned ? report::WarningMark() : QString(),
@@ -82,7 +78,8 @@ report::RunLine ReportRunLine(const triallog::TrialRun& run, const QString& labe
 }
 
 // Marks each propeller whose best two-way speed was reached by runs with a
-// warning only. The runs are read a page at a time.
+// warning only: the best is of the counted runs, which may still have
+// turned outside the WOT range. The runs are read a page at a time.
 std::optional<triallog::LogFailure> MarkBestOnWarnedRuns(const triallog::TrialLog& log, std::int64_t setup,
                                                          std::int64_t runCount, std::vector<ShownRow>& comparison)
 {
@@ -96,13 +93,16 @@ std::optional<triallog::LogFailure> MarkBestOnWarnedRuns(const triallog::TrialLo
         if (!page.value)
             return page.failure;
         for (const triallog::TrialRun& run : *page.value) {
+            if (run.status != triallog::RunStatus::Counted)
+                continue;
             const bool clean = run.warnings.empty();
-            const auto [at, added] = best.try_emplace(run.input.propellerId, Best{run.derived.twoWayKmh, clean});
+            const double kmh = run.derived.twoWayKmhExact;
+            const auto [at, added] = best.try_emplace(run.input.propellerId, Best{kmh, clean});
             if (added)
                 continue;
-            if (run.derived.twoWayKmh > at->second.kmh)
-                at->second = {run.derived.twoWayKmh, clean};
-            else if (run.derived.twoWayKmh == at->second.kmh)
+            if (kmh > at->second.kmh)
+                at->second = {kmh, clean};
+            else if (kmh == at->second.kmh)
                 at->second.clean = at->second.clean || clean;
         }
     }
@@ -247,9 +247,21 @@ private:
 
 }  // namespace
 
-QStringList ReportSummaryLines(const triallog::TrialLog& /*log*/, const ReportChoices& /*choices*/) { return {}; }
+QStringList ReportSummaryLines(const triallog::TrialLog& log, const ReportChoices& choices)
+{
+    const ComparisonWords words =
+        ComparisonInWords(log, choices.setup, choices.unit, choices.separator, [](const auto&) { return false; });
+    QStringList lines;
+    for (const QString& line : {words.counts, words.verdict, words.cupNote})
+        if (!line.isEmpty())
+            lines << line;
+    return lines;
+}
 
-QString RunStatusWord(const triallog::TrialRun& /*run*/) { return {}; }
+QString RunStatusWord(const triallog::TrialRun& run)
+{
+    return run.status == triallog::RunStatus::Counted ? QString() : StatusWord(run.status);
+}
 
 std::optional<QString> WriteTrialLogReport(const triallog::TrialLog& log, const ReportChoices& choices,
                                            const QString& path)

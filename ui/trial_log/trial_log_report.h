@@ -35,13 +35,14 @@ struct ReportChoices {
     char separator = '.';
 };
 
-// The lines set apart under the comparison: the verdict ("Fastest clean
-// two-way: …") and the run counts ("6 runs: 4 counted, 1 one-way, 1 set
-// aside"). None yet: the log does not tell them.
+// The lines set apart under the comparison: the run counts ("6 runs: 4
+// counted, 1 one-way, 1 set aside."), the verdict ("Fastest clean two-way:
+// …") and, where cupped and uncupped propellers are compared, why their
+// slips differ.
 QStringList ReportSummaryLines(const triallog::TrialLog& log, const ReportChoices& choices);
 
-// A run's status in the report's runs, e.g. "set aside"; empty for a run
-// that counts.
+// A run's status in the report's runs: "one way", "with a warning", "set
+// aside"; empty for a run that counts.
 QString RunStatusWord(const triallog::TrialRun& run);
 
 // Writes the report to `path` through a QSaveFile, so a failed write leaves

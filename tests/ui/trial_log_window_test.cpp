@@ -50,11 +50,13 @@
 #include "main_window.h"
 #include "modal_answerer.h"
 #include "trial_log/import_progress.h"
+#include "trial_log/paged_rows_model.h"
 #include "trial_log/record_dialog.h"
 #include "trial_log/run_chart.h"
 #include "trial_log/track_import_dialog.h"
 #include "trial_log/track_plot.h"
 #include "trial_log/track_reading.h"
+#include "trial_log/trial_log_controls.h"
 #include "trial_log/trial_log_window.h"
 #include "trial_simulator.h"
 #include "velkaro/core/number_text.h"
@@ -2066,6 +2068,45 @@ private slots:
         const QColor red = velkaro::ui::SeriesColour(1, base).toHsv();
         QVERIFY2(red.hsvHue() <= 5 || red.hsvHue() >= 355, qPrintable(red.name()));
         QVERIFY2(red.hsvSaturationF() >= 0.7, qPrintable(red.name()));
+    }
+
+    // A run set aside is set back from the others, yet its text stands out
+    // from the table by 4.5:1 in the light palette and the dark one.
+    void setAsideRowsAreReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+    void setAsideRowsAreReadable()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        const QPalette palette =
+            dark ? velkaro::testing_support::DarkPalette() : QApplication::style()->standardPalette();
+        QApplication::setPalette(palette);
+        velkaro::ui::PagedRowsModel model({QStringLiteral("Date and time")});
+        velkaro::ui::ShownRow aside;
+        aside.cells = {QStringLiteral("2026-06-14 10:00")};
+        aside.dimmed = true;
+        velkaro::ui::ShownRow counted;
+        counted.id = 1;
+        counted.cells = {QStringLiteral("2026-06-14 10:10")};
+        velkaro::ui::ShowRows(&model, {aside, counted});
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        const QVariant dimmed = model.index(0, 0).data(Qt::ForegroundRole);
+        const QVariant plain = model.index(1, 0).data(Qt::ForegroundRole);
+        QApplication::setPalette(before);
+        QVERIFY(dimmed.canConvert<QColor>());
+        QVERIFY(!plain.isValid());
+        const QColor text = palette.color(QPalette::Text);
+        const QColor base = palette.color(QPalette::Base);
+        const QColor seen = dimmed.value<QColor>();
+        QVERIFY2(velkaro::ui::ContrastRatio(seen, base) >= 4.5, qPrintable(seen.name()));
+        QVERIFY2(velkaro::ui::ContrastRatio(seen, base) < velkaro::ui::ContrastRatio(text, base),
+                 qPrintable(seen.name()));
+        QVERIFY(model.index(0, 0).data(Qt::FontRole).value<QFont>().italic());
     }
 
     // The propeller form's Cupped box stands out from the form by 3:1, in

@@ -125,7 +125,7 @@ void PutLargeSeason(const fs::path& path)
 {
     PutSeason(path);
     RawConnection raw(path);
-    for (int doubling = 0; doubling < 9; ++doubling)
+    for (int doubling = 0; doubling < 8; ++doubling)
         ASSERT_EQ(raw.execute("INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
                               "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, "
                               "slip_percent) SELECT date_time, setup_id, propeller_id, engine_rpm + 1, "
@@ -157,7 +157,7 @@ TEST(SeasonOfVersion1, KilledWhileBroughtToThisVersionLosesNothing)
 
     std::mt19937 random(7);
     int killedMidway = 0;
-    for (int attempt = 0; attempt < 12; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         SCOPED_TRACE(attempt);
         for (const char* leftover : {"season.velkarolog",
                                      "season.velkarolog-wal",

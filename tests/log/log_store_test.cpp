@@ -790,6 +790,84 @@ TEST(Comparison, StaysTheSumOfTheRunsThroughEveryChange)
     }
 }
 
+// Each figure of the comparison is the unrounded mean or maximum, converted
+// to the unit shown and rounded once (worked out by hand).
+struct RoundOnceCase {
+    const char* name;
+    std::vector<RunInput> runs;  // of propeller A in the example's setup (WOT 5000 to 5800)
+    SpeedUnit unit;
+    const char* best;
+    const char* average;
+    double rpm;
+    std::optional<bool> inside;
+};
+
+class ComparisonRoundsOnce : public testing::TestWithParam<RoundOnceCase> {};
+
+TEST_P(ComparisonRoundsOnce, FromTheUnroundedFigures)
+{
+    const RoundOnceCase& c = GetParam();
+    Workspace w;
+    auto log = MustOpen(w / "round.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    for (RunInput run : c.runs) {
+        run.setupId = ids.setup;
+        run.propellerId = ids.a;
+        ASSERT_TRUE(log->addRun(run));
+    }
+    const auto table = log->compare(ids.setup, c.unit);
+    ASSERT_TRUE(table);
+    const PropellerComparison& row = table.value->at(0);
+    EXPECT_EQ(WriteTwoDecimals(row.bestSpeed.value_or(-1), ','), c.best);
+    EXPECT_EQ(WriteTwoDecimals(row.averageSpeed.value_or(-1), ','), c.average);
+    EXPECT_EQ(row.averageRpm, c.rpm);
+    EXPECT_EQ(row.inWotRange, c.inside);
+}
+
+RunInput TwoWays(double rpm, double speed, SpeedUnit unit = SpeedUnit::Kmh)
+{
+    return {.dateTime = "2026-06-14", .engineRpm = rpm, .speedOneWay = speed, .speedOtherWay = speed, .unit = unit};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComparisonRoundsOnce,
+    testing::Values(
+        // 43,2 knots are 80,0064 km/h, 49,7243 mph (80,01 km/h would be 49,7265).
+        RoundOnceCase{"Knots_shown_in_mph",
+                      {TwoWays(5500, 43.2, SpeedUnit::Knots)},
+                      SpeedUnit::Mph,
+                      "49,72",
+                      "49,72",
+                      5500,
+                      true},
+        // 9,356 mph both ways shown in mph is what was typed, rounded once.
+        RoundOnceCase{
+            "Mph_shown_in_mph", {TwoWays(5500, 9.356, SpeedUnit::Mph)}, SpeedUnit::Mph, "9,36", "9,36", 5500, true},
+        // The mean of 80,006, 80,006 and 80,002 is 80,0047.
+        RoundOnceCase{"Mean_of_unrounded_speeds",
+                      {TwoWays(5500, 80.006), TwoWays(5500, 80.006), TwoWays(5500, 80.002)},
+                      SpeedUnit::Kmh,
+                      "80,01",
+                      "80,00",
+                      5500,
+                      true},
+        // 4999,8 is below a range from 5000, whatever it shows rounded.
+        RoundOnceCase{"Mean_rpm_just_below_the_range",
+                      {TwoWays(4999.6, 80), TwoWays(5000, 80)},
+                      SpeedUnit::Kmh,
+                      "80,00",
+                      "80,00",
+                      5000,
+                      false},
+        RoundOnceCase{"Mean_rpm_on_the_range",
+                      {TwoWays(5000, 80), TwoWays(5000, 80)},
+                      SpeedUnit::Kmh,
+                      "80,00",
+                      "80,00",
+                      5000,
+                      true}),
+    velkaro::testing_support::CaseName());
+
 // Random runs in every unit, one way and two, changed, set aside, brought
 // back and deleted, with the setups and propellers changed under them.
 TEST(Comparison, RandomEditsKeepTheSums)

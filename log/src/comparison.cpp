@@ -165,6 +165,7 @@ ComparisonSummary SummaryOf(const std::vector<PropellerComparison>& rows, const 
     // By label, so that propellers of the same speed are named in one
     // order whatever the table is sorted by.
     std::vector<const PropellerComparison*> byLabel;
+    byLabel.reserve(rows.size());
     for (const PropellerComparison& row : rows)
         byLabel.push_back(&row);
     std::stable_sort(byLabel.begin(), byLabel.end(), [](const PropellerComparison* a, const PropellerComparison* b) {

@@ -410,6 +410,14 @@ private:
         };
     }
 
+    // The rows of a test run in the light palette and the dark one.
+    static void lightAndDarkRows()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1358,12 +1366,7 @@ private slots:
     // The plot draws the speed and the marks in colours that stand out
     // from its background, in the light palette and the dark one; every
     // control of the dialog has a name a screen reader speaks.
-    void trackPlotIsDrawnAndNamed_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light palette") << false;
-        QTest::newRow("dark palette") << true;
-    }
+    void trackPlotIsDrawnAndNamed_data() { lightAndDarkRows(); }
     void trackPlotIsDrawnAndNamed()
     {
         QFETCH(bool, dark);
@@ -2042,12 +2045,7 @@ private slots:
     // The chart's lines and markers stand out from its background by 3:1,
     // its texts by 4.5:1, in the dark palette and the light one; red stays
     // red rather than turning salmon.
-    void chartColoursStandOut_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light palette") << false;
-        QTest::newRow("dark palette") << true;
-    }
+    void chartColoursStandOut_data() { lightAndDarkRows(); }
     void chartColoursStandOut()
     {
         QFETCH(bool, dark);
@@ -2072,12 +2070,7 @@ private slots:
 
     // A run set aside is set back from the others, yet its text stands out
     // from the table by 4.5:1 in the light palette and the dark one.
-    void setAsideRowsAreReadable_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light palette") << false;
-        QTest::newRow("dark palette") << true;
-    }
+    void setAsideRowsAreReadable_data() { lightAndDarkRows(); }
     void setAsideRowsAreReadable()
     {
         QFETCH(bool, dark);
@@ -2111,12 +2104,7 @@ private slots:
 
     // The propeller form's Cupped box stands out from the form by 3:1, in
     // the dark palette and the light one: its edge, not only its tick.
-    void checkBoxStandsOut_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light palette") << false;
-        QTest::newRow("dark palette") << true;
-    }
+    void checkBoxStandsOut_data() { lightAndDarkRows(); }
     void checkBoxStandsOut()
     {
         QFETCH(bool, dark);

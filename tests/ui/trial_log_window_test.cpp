@@ -607,7 +607,8 @@ private slots:
     // and C's second have a warning.
     void setAsideRunLeavesTheFigures()
     {
-        QString counts, verdict, countsAside, verdictAside, buttonBefore, buttonAside;
+        QString counts, verdict, countsAside, verdictAside, buttonBefore, buttonAside, noteAside;
+        int pointsAside = 0;
         QStringList rowBefore, rowAside, rowBack;
         bool italic = false;
         QString warningsAside;
@@ -636,6 +637,19 @@ private slots:
             warningsAside = row("RunsTable", 0)[9];
             runs->setCurrentIndex(runs->model()->index(0, 0));
             buttonAside = button->text();
+            showPage(3);
+            const auto drawn = [] {
+                int points = 0;
+                for (const velkaro::ui::ChartSeries& s : in<velkaro::ui::RunChart>(testLog(), "Chart")->series())
+                    points += static_cast<int>(s.points.size());
+                return points;
+            };
+            pointsAside = drawn();
+            noteAside = in<velkaro::ui::RunChart>(testLog(), "Chart")->note();
+            QTest::keyClick(testLog(), Qt::Key_T, Qt::AltModifier);
+            QVERIFY(QTest::qWaitFor([&] { return drawn() == 5; }));
+            QTest::keyClick(testLog(), Qt::Key_T, Qt::AltModifier);
+            QVERIFY(QTest::qWaitFor([&] { return drawn() == 4; }));
             showPage(2);
             countsAside = words("CountsLabel");
             verdictAside = words("VerdictLabel");
@@ -660,6 +674,9 @@ private slots:
         QCOMPARE(rowAside.mid(0, 3), QStringList({"A", "0 of 2 counted", "none counted"}));
         QCOMPARE(rowAside[6], QStringLiteral("no clean two-way runs"));
         QCOMPARE(rowBack, rowBefore);
+        // The chart leaves the run out, and shows it when asked (Alt+T).
+        QCOMPARE(pointsAside, 4);
+        QCOMPARE(noteAside, QStringLiteral("1 run set aside is not drawn."));
     }
 
     // Every speed of the runs table in the unit chosen, converted from the

@@ -1,9 +1,11 @@
 #include "trial_log/chart_page.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -24,7 +26,8 @@ ChartPage::ChartPage(const TrialLogContext& context, QTabWidget* pages)
     Chart->setAccessibleName(QStringLiteral("Chart of two-way speed and slip against RPM"));
     Chart->setAccessibleDescription(
         QStringLiteral("Each point is a run; a hollow marker is a run measured one way only or with a warning. "
-                       "Runs set aside are not drawn. The table of points beside the chart lists every point's "
+                       "Runs set aside are drawn only when Show set-aside runs is ticked. The table of points beside "
+                       "the chart lists every point's "
                        "propeller, marker, RPM, two-way "
                        "speed and slip."));
     Chart->setDecimalSeparator(context.separator());
@@ -36,8 +39,21 @@ ChartPage::ChartPage(const TrialLogContext& context, QTabWidget* pages)
                                   this);
     m_points->setFigureColumns({2, 3, 4});
     PointsTable = MakeLogTable(this, "PointsTable", "Points of the chart", m_points);
+    // The runs set aside are left out of the chart as of the figures; the
+    // box above the points shows them, hollow, to see what was left out.
+    auto* side = new QWidget(this);
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(0, 0, 0, 0);
+    SetAsideBox = new QCheckBox(QStringLiteral("Show se&t-aside runs"), side);
+    SetAsideBox->setObjectName(QStringLiteral("SetAsideBox"));
+    column->addWidget(SetAsideBox);
+    column->addWidget(PointsTable, 1);
+    connect(SetAsideBox, &QCheckBox::toggled, this, [this] {
+        m_stale = true;
+        refresh();
+    });
     addWidget(Chart);
-    addWidget(PointsTable);
+    addWidget(side);
     setStretchFactor(0, 1);
     setStretchFactor(1, 1);
     setSizes({520, 360});
@@ -60,9 +76,12 @@ void ChartPage::refresh()
                            QStringLiteral("Two-way (%1)").arg(m_context.unitName()),
                            QStringLiteral("Slip %")});
     if (const triallog::TrialLog* log = m_context.log(); log && m_context.setup())
-        chart = ChartOfSetup(*log, m_context.setup(), m_context.unit(), [this](const auto& failure) {
-            return m_context.failed(failure);
-        });
+        chart = ChartOfSetup(
+            *log,
+            m_context.setup(),
+            m_context.unit(),
+            [this](const auto& failure) { return m_context.failed(failure); },
+            SetAsideBox->isChecked());
     Chart->setNote(chart.note);
     PointsTable->setAccessibleDescription(chart.note);
     std::vector<ShownRow> rows = PointRows(chart.series, m_context.unitName(), m_context.separator());

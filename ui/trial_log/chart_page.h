@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QCheckBox;
 class QTabWidget;
 class QTableView;
 
@@ -38,6 +39,7 @@ private:
     RunChart* Chart = nullptr;
     PagedRowsModel* m_points = nullptr;
     QTableView* PointsTable = nullptr;
+    QCheckBox* SetAsideBox = nullptr;
 };
 
 }  // namespace velkaro::ui

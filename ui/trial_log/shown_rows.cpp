@@ -257,7 +257,8 @@ std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t
     return rows;
 }
 
-SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed)
+SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed,
+                        bool withSetAside)
 {
     SetupChart chart;
     std::map<std::int64_t, std::size_t> seriesOf;
@@ -267,7 +268,7 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
             seriesOf[c.propellerId] = chart.series.size();
             chart.series.push_back({LogText(c.label), {}});
         }
-    auto points = log.chartPoints(setup, unit);
+    auto points = log.chartPoints(setup, unit, 0, 10000, withSetAside);
     auto boat = log.setup(setup);
     if (failed(points.failure) || failed(boat.failure))
         return chart;
@@ -293,6 +294,8 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
             runs += c.runs;
             setAside += c.counts.setAside;
         }
+    if (withSetAside)
+        setAside = 0;
     QStringList notes;
     if (runs - setAside > drawn)
         notes << QStringLiteral("The chart and its points show the first %1 of the setup's %2 runs, "

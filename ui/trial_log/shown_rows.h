@@ -97,7 +97,10 @@ struct SetupChart {
     std::vector<ChartSeries> series;
     QString note;
 };
-SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed);
+// Runs set aside are left out unless `withSetAside`; then they are drawn
+// hollow like the other runs the figures leave out.
+SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, const FailureSeen& failed,
+                        bool withSetAside = false);
 // The chart's points in words, in the chart's order.
 std::vector<ShownRow> PointRows(const std::vector<ChartSeries>& series, const QString& unitName, char separator);
 

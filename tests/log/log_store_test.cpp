@@ -125,6 +125,12 @@ class VersionTable : public testing::TestWithParam<VersionCase> {};
 TEST_P(VersionTable, OpensWhatItCanAndLeavesTheRestAlone)
 {
     const VersionCase& c = GetParam();
+#ifdef _WIN32
+    // The log tells a second name by the file's link count, which POSIX
+    // keeps; Windows (and Wine) answers 1 here.
+    if (c.secondName)
+        GTEST_SKIP() << "a second name is found on POSIX systems";
+#endif
     Workspace w;
     const fs::path path = w / "old.velkarolog";
     {

@@ -3,7 +3,7 @@
 // The test log's PDF report on a setup, written from the log itself
 // (velkaro::triallog), not from what the window shows: on A4 pages, a
 // title, the setup in words, the comparison of its propellers, their
-// specifications and their chart, then every run of the setup with its
+// pitch, cup and size, and their chart, then every run of the setup with its
 // warnings in words, "Page 2 of 5" at every page's foot; always dark on
 // white as on paper. The same painting makes images of the pages, to look
 // at them.

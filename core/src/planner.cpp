@@ -9,6 +9,7 @@
 
 #include "speed_steps.h"
 #include "velkaro/core/number_text.h"
+#include "velkaro/core/trial_run.h"
 
 namespace velkaro {
 
@@ -592,14 +593,7 @@ std::optional<std::string> ConvertSpeedText(const std::string& text, SpeedUnit f
     if (!value)
         return std::nullopt;
     try {
-        const DecimalConstants& k = Constants();
-        const double kmh = ToKmh(*value, from);
-        double converted = kmh;
-        if (to == SpeedUnit::Mph)
-            converted = Store(Divide(kmh, k.kmPerMile));
-        else if (to == SpeedUnit::Knots)
-            converted = Store(Divide(kmh, k.kmPerNauticalMile));
-        return WriteNumber(RoundTo2Decimals(converted), separator);
+        return WriteNumber(SpeedInUnit(*value, from, to), separator);
     } catch (const ArithmeticError&) {
         return std::nullopt;
     }

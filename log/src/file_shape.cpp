@@ -36,24 +36,6 @@ std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count)
     return value;
 }
 
-// Creates the file only where nothing is: what this call made, a failed
-// creation may remove again.
-int CreateExclusively(const fs::path& path)
-{
-#ifdef _WIN32
-    const int fd = ::_wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        return errno;
-    ::_close(fd);
-#else
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-#endif
-    return 0;
-}
-
 Prepared CreateMissing(const fs::path& path, OpenMode mode)
 {
     Prepared prepared{FileShape::Missing};
@@ -75,6 +57,23 @@ Prepared CreateMissing(const fs::path& path, OpenMode mode)
 }
 
 }  // namespace
+
+int CreateExclusively(const fs::path& path, unsigned mode)
+{
+#ifdef _WIN32
+    static_cast<void>(mode);
+    const int fd = ::_wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return errno;
+    ::_close(fd);
+#else
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+#endif
+    return 0;
+}
 
 bool NonEmptyBeside(const fs::path& path, const char* suffix)
 {

@@ -37,6 +37,11 @@ struct Prepared {
     std::optional<LogFailure> failure{};
 };
 
+// Creates the file only where nothing is (never through a link): 0 when
+// this call made it, which a failed open may remove again, or the errno.
+// `mode` is the file's permission bits on POSIX, less the umask.
+int CreateExclusively(const std::filesystem::path& path, unsigned mode = 0666);
+
 // Looks at the file and, where the mode asks for it, creates it.
 Prepared PrepareFile(const std::filesystem::path& path, OpenMode mode);
 

@@ -10,19 +10,10 @@
 
 #include "connection.h"
 #include "failures.h"
+#include "file_shape.h"
 #include "log_impl.h"
 #include "schema.h"
 #include "statement.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace velkaro::triallog {
 
@@ -100,12 +91,8 @@ void RunMigrations(sqlite3* db, std::int64_t fromVersion)
         if (migration.toVersion <= fromVersion)
             continue;
         Execute(db, migration.sql);
-        if (migration.workOutRunsAgain && fromVersion > 0) {
-            RederiveRuns(db, "r.id > ?1", 0);
-            SummariseEveryPair(db);
-            if (migration.toVersion == 2)
-                PassesFromNotes(db);
-        }
+        if (migration.afterwards && fromVersion > 0)
+            migration.afterwards(db);
     }
     Execute(db, ("PRAGMA user_version = " + std::to_string(schema::kVersion)).c_str());
 }
@@ -116,25 +103,12 @@ void RollBack(sqlite3* db)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-// Made only where nothing is, never through a link, and readable by no one
-// the log itself is not readable by.
+// Readable by no one the log itself is not readable by.
 int CreateCopyFile(const fs::path& copy, const fs::path& original)
 {
-#ifdef _WIN32
-    static_cast<void>(original);
-    const int fd = ::_wopen(copy.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        return errno;
-    ::_close(fd);
-#else
-    struct stat status {};
-    const mode_t mode = ::stat(original.c_str(), &status) == 0 ? (status.st_mode & 0666) : 0600;
-    const int fd = ::open(copy.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-#endif
-    return 0;
+    std::error_code error;
+    const fs::perms perms = fs::status(original, error).permissions();
+    return CreateExclusively(copy, error ? 0600U : static_cast<unsigned>(perms & fs::perms::all) & 0666U);
 }
 
 // "season.velkarolog" -> "season.version-1.velkarolog", "season.version-1 (2).velkarolog".
@@ -209,6 +183,13 @@ private:
 };
 
 }  // namespace
+
+void schema::RunsOfVersion2(sqlite3* db)
+{
+    RederiveRuns(db, "r.id > ?1", 0);
+    SummariseEveryPair(db);
+    PassesFromNotes(db);
+}
 
 void Migrate(sqlite3* db)
 {

@@ -11,19 +11,26 @@
 #include <cstdint>
 #include <iterator>
 
+struct sqlite3;
+
 namespace velkaro::triallog::schema {
 
 // "VLKO"
 inline constexpr std::int32_t kApplicationId = 0x564C4B4F;
 
+// What a step does after its SQL, in the same transaction, to a file that
+// had runs before it: what SQL cannot work out (the core's arithmetic).
+using Afterwards = void (*)(sqlite3* db);
+
 struct Migration {
     int toVersion;
     const char* sql;
-    // The runs' stored figures are worked out again by the core, and the
-    // summary rows from them, inside the same transaction: the step added
-    // figures that SQL cannot work out.
-    bool workOutRunsAgain = false;
+    Afterwards afterwards = nullptr;
 };
+
+// Version 2's: the runs' figures worked out again by the core, the summary
+// rows from them, and the GPS passes the notes of imported runs name.
+void RunsOfVersion2(sqlite3* db);
 
 // The runs keep what the core worked out from them (two_way_*,
 // theoretical_kmh, slip_percent) so that the comparison can be summed up by
@@ -134,7 +141,7 @@ CREATE TABLE run_track_pass (
 ) WITHOUT ROWID;
 CREATE INDEX run_track_pass_by_time ON run_track_pass (start_ms, end_ms);
 )sql",
-     true},
+     &RunsOfVersion2},
 };
 
 inline constexpr int kVersion = kMigrations[std::size(kMigrations) - 1].toVersion;

@@ -99,11 +99,11 @@ namespace {
 // calculator's constants, rounded once.
 QString SpeedIn(double speed, SpeedUnit from, SpeedUnit to, char separator)
 {
-    if (from == to)
-        return LogFixed(speed, separator);
-    const std::optional<std::string> text = ConvertSpeedText(WriteNumber(speed, '.'), from, to, '.');
-    const std::optional<double> converted = text ? ReadNumber(*text, '.') : std::nullopt;
-    return converted ? LogFixed(*converted, separator) : QString();
+    try {
+        return LogFixed(SpeedInUnit(speed, from, to), separator);
+    } catch (const ArithmeticError&) {
+        return {};
+    }
 }
 
 QString Shown(const std::optional<double>& value, char separator)
@@ -174,7 +174,9 @@ ComparisonWords ComparisonInWords(const triallog::TrialLog& log, std::int64_t se
     ComparisonWords words;
     auto rows = log.compare(setup, unit);
     auto boat = log.setup(setup);
-    if (failed(rows.failure) || failed(boat.failure) || rows.value->empty())
+    // The report reads the words without telling failures: the values are
+    // checked here, whatever `failed` answers.
+    if (failed(rows.failure) || failed(boat.failure) || !rows.value || !boat.value || rows.value->empty())
         return words;
     const triallog::ComparisonSummary summary = triallog::SummaryOf(*rows.value, *boat.value, unit, separator);
     words.counts = LogText(summary.countsSentence) + QLatin1Char('.');

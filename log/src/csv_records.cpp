@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "failures.h"
+#include "log_impl.h"
 #include "run_values.h"
 #include "statement.h"
 #include "velkaro/core/number_text.h"
@@ -131,33 +132,13 @@ void CsvRecords::noteMissing(MissingRecord::Kind kind, const std::string& name, 
 void CsvRecords::create(sqlite3* db, ImportOutcome& outcome)
 {
     // The names were checked against the log inside this transaction, so
-    // they are free.
-    Statement setup(db,
-                    "INSERT INTO setup (name, engine, gear_ratio, wot_from, wot_to, notes) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, '')");
+    // they are free; the notes do not travel.
     for (auto& [name, created] : m_newSetups) {
-        const BoatSetup& s = created.first;
-        setup.bind(1, s.name).bind(2, s.engine).bind(3, s.gearRatio).bind(4, s.wotFrom).bind(5, s.wotTo);
-        setup.run();
-        setup.reset();
-        created.first.id = static_cast<RowId>(sqlite3_last_insert_rowid(db));
+        created.first.id = InsertSetup(db, created.first);
         ++outcome.createdSetups;
     }
-    Statement propeller(db,
-                        "INSERT INTO propeller (label, maker, model, diameter, pitch, blades, cupped, notes) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, '')");
     for (auto& [label, created] : m_newPropellers) {
-        const Propeller& p = created.first;
-        propeller.bind(1, p.label)
-            .bind(2, p.maker)
-            .bind(3, p.model)
-            .bind(4, p.diameter)
-            .bind(5, p.pitch)
-            .bind(6, p.blades)
-            .bind(7, p.cupped);
-        propeller.run();
-        propeller.reset();
-        created.first.id = static_cast<RowId>(sqlite3_last_insert_rowid(db));
+        created.first.id = InsertPropeller(db, created.first);
         ++outcome.createdPropellers;
     }
 }

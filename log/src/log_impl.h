@@ -41,6 +41,11 @@ void RederiveRuns(sqlite3* db, const char* where, RowId id);
 void SummarisePair(sqlite3* db, RowId setupId, RowId propellerId);
 void SummariseEveryPair(sqlite3* db);
 
+// A new setup's or propeller's row, checked before; its id. A name that
+// is taken is refused in words.
+RowId InsertSetup(sqlite3* db, const BoatSetup& setup);
+RowId InsertPropeller(sqlite3* db, const Propeller& propeller);
+
 struct TrialLog::Impl {
     std::filesystem::path path;
     std::unique_ptr<untrusted::Watch> watch;  // outlives the connection it watches

@@ -43,6 +43,50 @@ bool IsUniqueViolation(const SqlError& error) { return error.code == SQLITE_CONS
 
 }  // namespace
 
+RowId InsertSetup(sqlite3* db, const BoatSetup& setup)
+{
+    Statement insert(db,
+                     "INSERT INTO setup (name, engine, gear_ratio, wot_from, wot_to, notes) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    insert.bind(1, setup.name)
+        .bind(2, setup.engine)
+        .bind(3, setup.gearRatio)
+        .bind(4, setup.wotFrom)
+        .bind(5, setup.wotTo)
+        .bind(6, setup.notes);
+    try {
+        insert.run();
+    } catch (const SqlError& error) {
+        if (IsUniqueViolation(error))
+            throw Invalid("A setup named " + Quoted(setup.name) + " already exists");
+        throw;
+    }
+    return static_cast<RowId>(sqlite3_last_insert_rowid(db));
+}
+
+RowId InsertPropeller(sqlite3* db, const Propeller& propeller)
+{
+    Statement insert(db,
+                     "INSERT INTO propeller (label, maker, model, diameter, pitch, blades, cupped, notes) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    insert.bind(1, propeller.label)
+        .bind(2, propeller.maker)
+        .bind(3, propeller.model)
+        .bind(4, propeller.diameter)
+        .bind(5, propeller.pitch)
+        .bind(6, propeller.blades)
+        .bind(7, propeller.cupped)
+        .bind(8, propeller.notes);
+    try {
+        insert.run();
+    } catch (const SqlError& error) {
+        if (IsUniqueViolation(error))
+            throw Invalid("A propeller labelled " + Quoted(propeller.label) + " already exists");
+        throw;
+    }
+    return static_cast<RowId>(sqlite3_last_insert_rowid(db));
+}
+
 Outcome<std::vector<BoatSetup>> TrialLog::setups() const
 {
     return m_impl->guarded([&] {
@@ -69,25 +113,7 @@ Outcome<RowId> TrialLog::addSetup(const BoatSetup& setup)
 {
     return m_impl->guarded([&] {
         CheckSetup(setup);
-        return m_impl->write([&] {
-            Statement insert(m_impl->db,
-                             "INSERT INTO setup (name, engine, gear_ratio, wot_from, wot_to, notes) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-            insert.bind(1, setup.name)
-                .bind(2, setup.engine)
-                .bind(3, setup.gearRatio)
-                .bind(4, setup.wotFrom)
-                .bind(5, setup.wotTo)
-                .bind(6, setup.notes);
-            try {
-                insert.run();
-            } catch (const SqlError& error) {
-                if (IsUniqueViolation(error))
-                    throw Invalid("A setup named " + Quoted(setup.name) + " already exists");
-                throw;
-            }
-            return static_cast<RowId>(sqlite3_last_insert_rowid(m_impl->db));
-        });
+        return m_impl->write([&] { return InsertSetup(m_impl->db, setup); });
     });
 }
 
@@ -185,27 +211,7 @@ Outcome<RowId> TrialLog::addPropeller(const Propeller& propeller)
 {
     return m_impl->guarded([&] {
         CheckPropeller(propeller);
-        return m_impl->write([&] {
-            Statement insert(m_impl->db,
-                             "INSERT INTO propeller (label, maker, model, diameter, pitch, blades, cupped, notes) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-            insert.bind(1, propeller.label)
-                .bind(2, propeller.maker)
-                .bind(3, propeller.model)
-                .bind(4, propeller.diameter)
-                .bind(5, propeller.pitch)
-                .bind(6, propeller.blades)
-                .bind(7, propeller.cupped)
-                .bind(8, propeller.notes);
-            try {
-                insert.run();
-            } catch (const SqlError& error) {
-                if (IsUniqueViolation(error))
-                    throw Invalid("A propeller labelled " + Quoted(propeller.label) + " already exists");
-                throw;
-            }
-            return static_cast<RowId>(sqlite3_last_insert_rowid(m_impl->db));
-        });
+        return m_impl->write([&] { return InsertPropeller(m_impl->db, propeller); });
     });
 }
 

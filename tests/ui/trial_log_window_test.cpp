@@ -410,6 +410,22 @@ private:
         };
     }
 
+    // The boxes answered, the log's window, its forms, the track dialog and
+    // the progress left to the test, and `gpx` chosen in as many file
+    // dialogs as asked for.
+    static void answerTrackImport(ModalAnswerer& answerer, const QString& gpx, int fileDialogs = 1)
+    {
+        answerer.leaveAlone([](QWidget* w) {
+            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
+                   qobject_cast<TrackImportDialog*>(w) || qobject_cast<QProgressDialog*>(w);
+        });
+        for (int time = 0; time < fileDialogs; ++time)
+            answerer.onFileDialog([gpx](QFileDialog* d) {
+                d->selectFile(gpx);
+                QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+            });
+    }
+
     // The rows of a test run in the light palette and the dark one.
     static void lightAndDarkRows()
     {
@@ -1138,14 +1154,7 @@ private slots:
         const velkaro::track::testing::Trial trial = writeTrial(gpx);
 
         ModalAnswerer answerer;
-        answerer.leaveAlone([](QWidget* w) {
-            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
-                   qobject_cast<TrackImportDialog*>(w) || qobject_cast<QProgressDialog*>(w);
-        });
-        answerer.onFileDialog([gpx](QFileDialog* d) {
-            d->selectFile(gpx);
-            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-        });
+        answerTrackImport(answerer, gpx);
         QStringList headings;
         QList<QStringList> cells;
         bool shown = false;
@@ -1260,15 +1269,7 @@ private slots:
         const QString gpx = m_dataHome->filePath(QStringLiteral("trial.gpx"));
         writeTrial(gpx);
         ModalAnswerer answerer;
-        answerer.leaveAlone([](QWidget* w) {
-            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
-                   qobject_cast<TrackImportDialog*>(w) || qobject_cast<QProgressDialog*>(w);
-        });
-        for (int time = 0; time < 2; ++time)
-            answerer.onFileDialog([gpx](QFileDialog* d) {
-                d->selectFile(gpx);
-                QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-            });
+        answerTrackImport(answerer, gpx, 2);
         const auto importAll = [](TrackImportDialog* dialog) {
             QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);
             QTest::keyClick(in<QComboBox>(dialog, "PropellerChoice"), Qt::Key_Down);
@@ -1337,14 +1338,7 @@ private slots:
         const QString gpx = m_dataHome->filePath(QStringLiteral("trial.gpx"));
         writeTrial(gpx);
         ModalAnswerer answerer;
-        answerer.leaveAlone([](QWidget* w) {
-            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
-                   qobject_cast<QProgressDialog*>(w) || qobject_cast<TrackImportDialog*>(w);
-        });
-        answerer.onFileDialog([gpx](QFileDialog* d) {
-            d->selectFile(gpx);
-            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-        });
+        answerTrackImport(answerer, gpx);
         // The read waits after its first block until Cancel has been
         // pressed: however fast the machine, it cannot end first.
         std::atomic<bool> pressed{false};
@@ -1394,14 +1388,7 @@ private slots:
         const QString gpx = m_dataHome->filePath(QStringLiteral("trial.gpx"));
         writeTrial(gpx);
         ModalAnswerer answerer;
-        answerer.leaveAlone([](QWidget* w) {
-            return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w) ||
-                   qobject_cast<TrackImportDialog*>(w) || qobject_cast<QProgressDialog*>(w);
-        });
-        answerer.onFileDialog([gpx](QFileDialog* d) {
-            d->selectFile(gpx);
-            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-        });
+        answerTrackImport(answerer, gpx);
         QStringList unnamed;
         QStringList missing;
         QRect dialogFrame;

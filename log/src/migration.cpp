@@ -87,13 +87,13 @@ void PassesFromNotes(sqlite3* db)
 
 void RunMigrations(sqlite3* db, std::int64_t fromVersion)
 {
-    for (const schema::Migration& migration : schema::kMigrations) {
-        if (migration.toVersion <= fromVersion)
-            continue;
-        Execute(db, migration.sql);
-        if (migration.afterwards && fromVersion > 0)
-            migration.afterwards(db);
-    }
+    for (const schema::Migration& migration : schema::kMigrations)
+        if (migration.toVersion > fromVersion)
+            Execute(db, migration.sql);
+    if (fromVersion > 0)
+        for (const schema::Migration& migration : schema::kMigrations)
+            if (migration.toVersion > fromVersion && migration.afterwards)
+                migration.afterwards(db);
     Execute(db, ("PRAGMA user_version = " + std::to_string(schema::kVersion)).c_str());
 }
 

@@ -18,8 +18,10 @@ namespace velkaro::triallog::schema {
 // "VLKO"
 inline constexpr std::int32_t kApplicationId = 0x564C4B4F;
 
-// What a step does after its SQL, in the same transaction, to a file that
-// had runs before it: what SQL cannot work out (the core's arithmetic).
+// What a step does, in the same transaction, to a file that had runs
+// before it: what SQL cannot work out (the core's arithmetic). It runs
+// after every step's SQL, since it is this version's code and writes the
+// tables as they are now.
 using Afterwards = void (*)(sqlite3* db);
 
 struct Migration {
@@ -142,6 +144,86 @@ CREATE TABLE run_track_pass (
 CREATE INDEX run_track_pass_by_time ON run_track_pass (start_ms, end_ms);
 )sql",
      &RunsOfVersion2},
+    // Beyond full throttle: a run may be a cruise step with its fuel flow;
+    // the load and conditions of a run are fields of their own; hole shots
+    // are kept on their own or attached to a run; a setup may have a tank
+    // size and a planing speed. The summary counts only full-throttle runs
+    // in the comparison's figures and the cruise steps apart, and the
+    // cruise steps are summed per hundred RPM so that the Cruise page reads
+    // a few rows per propeller on a season of any length. Every run of an
+    // earlier version is a full-throttle run, so nothing is worked out again.
+    {3,
+     R"sql(
+ALTER TABLE setup ADD COLUMN tank_litres REAL CHECK (tank_litres > 0);
+ALTER TABLE setup ADD COLUMN planing_kmh REAL CHECK (planing_kmh > 0);
+ALTER TABLE run ADD COLUMN kind INTEGER NOT NULL DEFAULT 0 CHECK (kind IN (0, 1));
+ALTER TABLE run ADD COLUMN fuel_flow REAL CHECK (fuel_flow > 0);
+ALTER TABLE run ADD COLUMN fuel_flow_unit INTEGER NOT NULL DEFAULT 0 CHECK (fuel_flow_unit IN (0, 1));
+ALTER TABLE run ADD COLUMN fuel_flow_lph REAL;
+ALTER TABLE run ADD COLUMN people INTEGER CHECK (people >= 0);
+ALTER TABLE run ADD COLUMN load_kg REAL CHECK (load_kg >= 0);
+ALTER TABLE run ADD COLUMN fuel_aboard REAL CHECK (fuel_aboard >= 0);
+ALTER TABLE run ADD COLUMN fuel_aboard_unit INTEGER NOT NULL DEFAULT 0 CHECK (fuel_aboard_unit IN (0, 1));
+ALTER TABLE run ADD COLUMN trim REAL;
+ALTER TABLE run ADD COLUMN mounting_hole INTEGER CHECK (mounting_hole >= 0);
+ALTER TABLE run ADD COLUMN water_c REAL;
+ALTER TABLE run ADD COLUMN air_c REAL;
+ALTER TABLE run ADD COLUMN wind_kmh REAL CHECK (wind_kmh >= 0);
+ALTER TABLE run ADD COLUMN wind_direction INTEGER NOT NULL DEFAULT 0 CHECK (wind_direction BETWEEN 0 AND 3);
+ALTER TABLE run ADD COLUMN sea_state TEXT NOT NULL DEFAULT '';
+DROP INDEX run_by_setup_propeller;
+CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, kind, engine_rpm, two_way_kmh, slip_percent,
+    set_aside, flagged, speed_other_way, two_way_kmh_exact, slip_exact, slip_without_cup, fuel_flow_lph);
+ALTER TABLE run_summary ADD COLUMN cruise INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE cruise_summary (
+    setup_id INTEGER NOT NULL REFERENCES setup (id),
+    propeller_id INTEGER NOT NULL REFERENCES propeller (id),
+    rpm_step INTEGER NOT NULL,
+    steps INTEGER NOT NULL CHECK (steps > 0),
+    sum_engine_rpm REAL NOT NULL,
+    sum_two_way_kmh REAL NOT NULL,
+    fuel_steps INTEGER NOT NULL,
+    sum_fuel_engine_rpm REAL NOT NULL,
+    sum_fuel_two_way_kmh REAL NOT NULL,
+    sum_fuel_flow_lph REAL NOT NULL,
+    PRIMARY KEY (setup_id, propeller_id, rpm_step)
+) WITHOUT ROWID;
+CREATE INDEX cruise_summary_by_propeller ON cruise_summary (propeller_id);
+CREATE TABLE hole_shot (
+    id INTEGER PRIMARY KEY,
+    date_time TEXT NOT NULL,
+    setup_id INTEGER NOT NULL REFERENCES setup (id),
+    propeller_id INTEGER NOT NULL REFERENCES propeller (id),
+    run_id INTEGER REFERENCES run (id) ON DELETE CASCADE,
+    seconds_to_plane REAL CHECK (seconds_to_plane > 0),
+    seconds_to_speed REAL CHECK (seconds_to_speed > 0),
+    to_speed REAL NOT NULL CHECK (to_speed > 0),
+    unit INTEGER NOT NULL CHECK (unit IN (0, 1, 2)),
+    to_speed_kmh REAL NOT NULL,
+    bow_rise TEXT NOT NULL DEFAULT '',
+    ventilated INTEGER NOT NULL DEFAULT 0 CHECK (ventilated IN (0, 1)),
+    set_aside INTEGER NOT NULL DEFAULT 0 CHECK (set_aside IN (0, 1)),
+    note TEXT NOT NULL DEFAULT '',
+    track_name TEXT,
+    start_ms INTEGER,
+    people INTEGER CHECK (people >= 0),
+    load_kg REAL CHECK (load_kg >= 0),
+    fuel_aboard REAL CHECK (fuel_aboard >= 0),
+    fuel_aboard_unit INTEGER NOT NULL DEFAULT 0 CHECK (fuel_aboard_unit IN (0, 1)),
+    trim REAL,
+    mounting_hole INTEGER CHECK (mounting_hole >= 0),
+    water_c REAL,
+    air_c REAL,
+    wind_kmh REAL CHECK (wind_kmh >= 0),
+    wind_direction INTEGER NOT NULL DEFAULT 0 CHECK (wind_direction BETWEEN 0 AND 3),
+    sea_state TEXT NOT NULL DEFAULT '',
+    CHECK (seconds_to_plane IS NOT NULL OR seconds_to_speed IS NOT NULL)
+);
+CREATE INDEX hole_shot_by_setup ON hole_shot (setup_id, propeller_id, date_time);
+CREATE INDEX hole_shot_by_propeller ON hole_shot (propeller_id);
+CREATE INDEX hole_shot_by_run ON hole_shot (run_id);
+CREATE INDEX hole_shot_by_track ON hole_shot (track_name, start_ms);
+)sql"},
 };
 
 inline constexpr int kVersion = kMigrations[std::size(kMigrations) - 1].toVersion;

@@ -46,7 +46,9 @@
 #include <string_view>
 #include <vector>
 
+#include "velkaro/core/cruise_economy.h"
 #include "velkaro/core/planner.h"  // SpeedUnit
+#include "velkaro/core/propeller_ranking.h"
 #include "velkaro/core/propeller_verdict.h"
 #include "velkaro/core/trial_run.h"
 
@@ -95,6 +97,9 @@ struct BoatSetup {
     std::optional<double> wotFrom{};  // RPM; when both are given, from <= to
     std::optional<double> wotTo{};
     std::string notes{};
+    std::optional<double> tankLitres{};  // > 0: the range on a full tank is shown
+    // > 0; a hole shot read from a GPS track is timed to it (none: 30 km/h).
+    std::optional<double> planingKmh{};
 
     friend bool operator==(const BoatSetup&, const BoatSetup&) = default;
 };
@@ -126,6 +131,32 @@ struct TrackPass {
     friend bool operator==(const TrackPass&, const TrackPass&) = default;
 };
 
+// What a run measures: a full-throttle run (the comparison's) or a step at
+// part throttle (the Cruise page's).
+enum class RunKind { FullThrottle, Cruise };
+
+enum class FuelAboardUnit { Litres, Percent };
+
+// The wind against the run's one way.
+enum class WindDirection { NotGiven, Head, Tail, Cross };
+
+// The load and the conditions of a run or hole shot; each is optional.
+struct Conditions {
+    std::optional<int> people{};     // >= 0
+    std::optional<double> loadKg{};  // the weight carried, >= 0
+    std::optional<double> fuelAboard{};
+    FuelAboardUnit fuelAboardUnit = FuelAboardUnit::Litres;  // a percentage is at most 100
+    std::optional<double> trim{};                            // the trim gauge's reading
+    std::optional<int> mountingHole{};                       // the engine's mounting height, >= 0
+    std::optional<double> waterC{};
+    std::optional<double> airC{};
+    std::optional<double> windKmh{};  // >= 0
+    WindDirection windDirection = WindDirection::NotGiven;
+    std::string seaState{};  // "calm", "light chop"...
+
+    friend bool operator==(const Conditions&, const Conditions&) = default;
+};
+
 // What the user enters for a run.
 struct RunInput {
     // ISO 8601, local time as the user typed it: "2026-06-14", "2026-06-14T10:32"
@@ -146,6 +177,10 @@ struct RunInput {
     // overlapping it by more than half the shorter of the two), so that the
     // same pass is never imported twice. Not read back by run().
     std::vector<TrackPass> trackPasses{};
+    RunKind kind = RunKind::FullThrottle;
+    std::optional<double> fuelFlow{};  // > 0 when given
+    FuelFlowUnit fuelFlowUnit = FuelFlowUnit::LitresPerHour;
+    Conditions conditions{};
 
     friend bool operator==(const RunInput&, const RunInput&) = default;
 };
@@ -211,6 +246,7 @@ struct PropellerComparison {
     std::optional<bool> inWotRange{};
     std::optional<RangePosition> position{};  // where in the range, when it has both ends
     std::int64_t runsOutsideWot = 0;          // runs not set aside whose own RPM is outside the range
+    std::int64_t cruiseSteps = 0;             // of `runs`, cruise steps: not in these figures
 };
 
 // The counts of a setup's runs and the verdict on its propellers:
@@ -224,11 +260,95 @@ struct ComparisonSummary {
 ComparisonSummary SummaryOf(const std::vector<PropellerComparison>& rows, const BoatSetup& setup, SpeedUnit unit,
                             char separator);
 
+// "The counted runs were made with different loads (people aboard or weight
+// carried, or not given for all): narrow them to like for like"
+extern const char* const kMixedLoadsNotice;
+
 // A run's two-way speed as the log shows it in `unit`: as worked out from
 // the speeds typed where `unit` is the run's own, otherwise converted from
 // the unrounded km/h and rounded once. The runs table, the chart and the
 // report all show this; nothing where the conversion cannot carry it.
 std::optional<double> TwoWaySpeedIn(SpeedUnit runUnit, const RunDerived& derived, SpeedUnit unit);
+
+// A hole shot: the time from standstill to planing and to a chosen speed
+// ("0 to 50 km/h"), one of them at least, on its own or attached to a run
+// (then it goes with the run).
+struct HoleShot {
+    RowId id = 0;  // set by the log
+    // As RunInput::dateTime; an attached hole shot takes its run's.
+    std::string dateTime{};
+    RowId setupId = 0;  // an attached hole shot's are its run's
+    RowId propellerId = 0;
+    std::optional<RowId> runId{};
+    std::optional<double> secondsToPlane{};  // > 0
+    std::optional<double> secondsToSpeed{};  // > 0
+    double toSpeed = 50;                     // > 0, in `unit`: 50 km/h, 30 mph or 25 knots
+    SpeedUnit unit = SpeedUnit::Kmh;
+    std::string bowRise{};  // words: "high, view lost for a second"
+    bool ventilated = false;
+    bool setAside = false;
+    std::string note{};
+    Conditions conditions{};
+    // A hole shot read from a GPS track: the file's name and the time it
+    // starts (UTC milliseconds), so that it is not imported twice.
+    std::optional<std::string> trackName{};
+    std::optional<std::int64_t> startMs{};
+
+    friend bool operator==(const HoleShot&, const HoleShot&) = default;
+};
+
+// The speed a hole shot is timed to when the boater has not chosen one.
+double DefaultHoleShotSpeed(SpeedUnit unit);
+
+// Narrows the figures to runs made alike. A run (or hole shot) without the
+// value a set filter asks about is left out: it cannot be shown alike.
+struct LikeForLike {
+    std::optional<int> people{};     // exactly this many aboard
+    std::optional<double> loadKg{};  // within loadToleranceKg of this weight
+    double loadToleranceKg = 50;
+    std::optional<int> mountingHole{};
+    std::optional<double> windBelowKmh{};  // wind below this speed
+
+    bool any() const { return people || loadKg || mountingHole || windBelowKmh; }
+    friend bool operator==(const LikeForLike&, const LikeForLike&) = default;
+};
+
+// One step of a propeller's cruise curve: the clean cruise steps within a
+// hundred RPM of one another, as their means. Speed in the unit asked for,
+// rounded once to 2 decimals; the economy unrounded, in the unit asked for
+// (nothing where none of the steps has a fuel flow).
+struct CruisePoint {
+    double engineRpm = 0;  // the steps' mean, unrounded
+    double speed = 0;
+    double twoWayKmh = 0;  // unrounded
+    std::int64_t steps = 0;
+    std::optional<double> litresPerHour{};  // the mean of the steps with a flow
+    std::optional<double> economy{};
+};
+
+struct PropellerCruise {
+    RowId propellerId = 0;
+    std::string label{};
+    bool cupped = false;
+    std::int64_t steps = 0;           // clean cruise steps
+    std::vector<CruisePoint> points;  // by RPM
+    // The point that goes furthest on a litre (on equal economy the lower
+    // RPM), and the range a full tank gives there (km, statute or nautical
+    // miles as the speeds are shown) when the setup has a tank size.
+    std::optional<CruisePoint> best{};
+    std::optional<double> rangeOnTank{};
+};
+
+// One propeller's hole-shot figures over its hole shots not set aside.
+// `toSpeed` only over those timed to the speed asked for.
+struct HoleShotFigures {
+    RowId propellerId = 0;
+    std::string label{};
+    std::int64_t holeShots = 0;
+    std::optional<TimeFigures> toPlane{};
+    std::optional<TimeFigures> toSpeed{};
+    std::int64_t ventilated = 0;  // of them, how many ventilated on launch
+};
 
 // One point of the chart per run; speed in the unit asked for.
 struct ChartPoint {
@@ -436,9 +556,36 @@ public:
     // (ties by label). Speeds in `unit`. InWotRange sorts up as: setup
     // without a range, average RPM outside, inside. Read from sums kept per
     // setup and propeller, so it costs the same on a log of any length.
+    // A comparison narrowed to like-for-like runs (filter.any()) is summed
+    // from the runs themselves.
     Outcome<std::vector<PropellerComparison>> compare(RowId setupId, SpeedUnit unit,
                                                       ComparisonColumn column = ComparisonColumn::Label,
-                                                      bool descending = false) const;
+                                                      bool descending = false, const LikeForLike& filter = {}) const;
+    // Whether the counted full-throttle runs compared differ in their load
+    // (people aboard, weight carried, or the one given and not the other).
+    Outcome<bool> loadsDiffer(RowId setupId, const LikeForLike& filter = {}) const;
+
+    // Each propeller's cruise curve, one row per propeller with clean
+    // cruise steps, by label. Read from sums kept per hundred RPM unless a
+    // filter narrows it.
+    Outcome<std::vector<PropellerCruise>> cruise(RowId setupId, SpeedUnit unit, EconomyUnit economy,
+                                                 const LikeForLike& filter = {}) const;
+
+    // Hole shots: add (an attached one takes its run's setup, propeller and
+    // date), change, delete, list a setup's by date, and each propeller's
+    // figures, the time to speed over those timed to `toSpeed` in `unit`.
+    Outcome<RowId> addHoleShot(const HoleShot& holeShot);
+    Status updateHoleShot(const HoleShot& holeShot);  // by holeShot.id
+    Status deleteHoleShot(RowId id);
+    Outcome<std::vector<HoleShot>> holeShots(RowId setupId) const;
+    Outcome<std::vector<HoleShotFigures>> holeShotFigures(RowId setupId, double toSpeed, SpeedUnit unit,
+                                                          const LikeForLike& filter = {}) const;
+
+    // "Which propeller" for the setup: the propellers ranked for top speed,
+    // hole shot, cruise economy at `cruiseRpm` and all round, on clean
+    // figures only (see WhichPropeller).
+    Outcome<RankingAnswer> whichPropeller(RowId setupId, SpeedUnit unit, double cruiseRpm, char separator,
+                                          const LikeForLike& filter = {}) const;
 
     // At most `limit` points from `offset`, ordered by propeller, then RPM;
     // set-aside runs only when asked for.

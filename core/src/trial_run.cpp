@@ -228,6 +228,18 @@ double SpeedInUnit(double speed, SpeedUnit from, SpeedUnit to)
     return SpeedFromKmh(ToKmh(speed, from), to);
 }
 
+std::optional<double> SpeedToKmh(double speed, SpeedUnit unit)
+{
+    if (!std::isfinite(speed))
+        return std::nullopt;
+    try {
+        const double kmh = ToKmh(speed, unit);
+        return std::isfinite(kmh) ? std::optional<double>(kmh) : std::nullopt;
+    } catch (const ArithmeticError&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<SpeedUnit> SpeedUnitFromName(std::string_view name)
 {
     for (const SpeedUnit unit : {SpeedUnit::Kmh, SpeedUnit::Mph, SpeedUnit::Knots})

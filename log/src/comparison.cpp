@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "conditions.h"
 #include "log_impl.h"
 #include "run_values.h"
 #include "statement.h"
@@ -69,6 +71,7 @@ PropellerComparison ComparisonFrom(const Statement& rows, SpeedUnit unit)
     row.runs = rows.integer(3);
     row.counts = {rows.integer(4), rows.integer(5), rows.integer(6), rows.integer(7)};
     row.runsOutsideWot = rows.integer(15);
+    row.cruiseSteps = rows.integer(16);
     if (row.counts.counted == 0)
         return row;
     const auto counted = static_cast<double>(row.counts.counted);
@@ -96,22 +99,51 @@ RunStatus PointStatus(std::int64_t setAside, bool oneWay, std::int64_t flagged)
 
 }  // namespace
 
+const char* const kMixedLoadsNotice =
+    "The counted runs were made with different loads (people aboard or weight carried, or not given for all): "
+    "narrow them to like for like";
+
 Outcome<std::vector<PropellerComparison>> TrialLog::compare(RowId setupId, SpeedUnit unit, ComparisonColumn column,
-                                                            bool descending) const
+                                                            bool descending, const LikeForLike& filter) const
 {
     return m_impl->guarded([&] {
+        // Narrowed, the sums come from the runs themselves, through the same
+        // aggregate that keeps the summary rows.
+        const std::string sums =
+            filter.any() ? "(" + SummaryAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) +
+                               ") x (setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
+                               "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, "
+                               "runs_outside_wot, cruise)"
+                         : std::string("run_summary x");
         Statement rows(m_impl->db,
                        "SELECT p.id, p.label, p.cupped, x.runs, x.counted, x.one_way, x.flagged, x.set_aside, "
                        "x.best_two_way_kmh, x.sum_two_way_kmh, x.sum_engine_rpm, x.sum_slip, "
-                       "x.sum_slip_without_cup, s.wot_from, s.wot_to, x.runs_outside_wot "
-                       "FROM run_summary x JOIN propeller p ON p.id = x.propeller_id "
-                       "JOIN setup s ON s.id = x.setup_id WHERE x.setup_id = ?1");
+                       "x.sum_slip_without_cup, s.wot_from, s.wot_to, x.runs_outside_wot, x.cruise FROM " +
+                           sums +
+                           " JOIN propeller p ON p.id = x.propeller_id "
+                           "JOIN setup s ON s.id = x.setup_id WHERE x.setup_id = ?1");
         rows.bind(1, setupId);
+        BindLikeForLike(rows, 2, filter);
         std::vector<PropellerComparison> table;
         while (rows.step())
             table.push_back(ComparisonFrom(rows, unit));
         SortComparison(table, column, descending);
         return table;
+    });
+}
+
+Outcome<bool> TrialLog::loadsDiffer(RowId setupId, const LikeForLike& filter) const
+{
+    return m_impl->guarded([&] {
+        Statement loads(m_impl->db,
+                        "SELECT count(*) FROM (SELECT DISTINCT r.people, r.load_kg FROM run r "
+                        "WHERE r.setup_id = ?1 AND r.kind = 0 AND NOT r.set_aside AND NOT r.flagged "
+                        "AND r.speed_other_way IS NOT NULL" +
+                            LikeForLikeSql(filter, "r", 2) + " LIMIT 2)");
+        loads.bind(1, setupId);
+        BindLikeForLike(loads, 2, filter);
+        loads.step();
+        return loads.integer(0) > 1;
     });
 }
 

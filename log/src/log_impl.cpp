@@ -1,5 +1,7 @@
 #include "log_impl.h"
 
+#include "conditions.h"
+
 namespace velkaro::triallog {
 
 TrialLog::Impl::~Impl() { sqlite3_close_v2(db); }
@@ -18,33 +20,57 @@ void TrialLog::Impl::summariseStale()
     stale.clear();
 }
 
-// One summary row from the pair's runs, through the covering index: a
-// few thousand index entries at most, whatever the size of the log. The
-// sums are of the counted runs (two-way, not flagged, not set aside) and
-// of their unrounded figures.
+std::string SummaryAggregateSql(const std::string& where)
+{
+    return "SELECT setup_id, propeller_id, count(*), total(c), total(o), total(f), total(w AND set_aside), "
+           "max(CASE WHEN c THEN two_way_kmh_exact END), total(c * two_way_kmh_exact), total(c * engine_rpm), "
+           "total(c * slip_exact), total(c * slip_without_cup), "
+           "total(w AND NOT set_aside AND ((wot_from IS NOT NULL AND engine_rpm < wot_from) OR "
+           "(wot_to IS NOT NULL AND engine_rpm > wot_to))), total(NOT w) "
+           "FROM (SELECT r.setup_id, r.propeller_id, r.engine_rpm, r.two_way_kmh_exact, r.slip_exact, "
+           "r.slip_without_cup, r.set_aside, s.wot_from, s.wot_to, (r.kind = 0) AS w, "
+           "(r.kind = 0 AND NOT r.set_aside AND r.speed_other_way IS NULL) AS o, "
+           "(r.kind = 0 AND NOT r.set_aside AND r.speed_other_way IS NOT NULL AND r.flagged) AS f, "
+           "(r.kind = 0 AND NOT r.set_aside AND r.speed_other_way IS NOT NULL AND NOT r.flagged) AS c "
+           "FROM run r JOIN setup s ON s.id = r.setup_id WHERE " +
+           where + ") GROUP BY setup_id, propeller_id";
+}
+
+std::string CruiseAggregateSql(const std::string& where)
+{
+    return "SELECT r.setup_id, r.propeller_id, CAST(round(r.engine_rpm / 100.0) AS INTEGER) AS rpm_step, count(*), "
+           "total(r.engine_rpm), total(r.two_way_kmh_exact), count(r.fuel_flow_lph), "
+           "total(CASE WHEN r.fuel_flow_lph IS NOT NULL THEN r.engine_rpm END), "
+           "total(CASE WHEN r.fuel_flow_lph IS NOT NULL THEN r.two_way_kmh_exact END), total(r.fuel_flow_lph) "
+           "FROM run r WHERE r.kind = 1 AND NOT r.set_aside AND NOT r.flagged AND r.speed_other_way IS NOT NULL "
+           "AND " +
+           where + " GROUP BY r.setup_id, r.propeller_id, rpm_step";
+}
+
+// One summary row, and the pair's cruise steps per hundred RPM, from the
+// pair's runs through the covering index: a few thousand index entries at
+// most, whatever the size of the log. The sums are of the counted
+// full-throttle runs (two-way, not flagged, not set aside) and of their
+// unrounded figures.
 void SummarisePair(sqlite3* db, RowId setupId, RowId propellerId)
 {
+    const std::string where = "r.setup_id = ?1 AND r.propeller_id = ?2";
     Statement remove(db, "DELETE FROM run_summary WHERE setup_id = ?1 AND propeller_id = ?2");
     remove.bind(1, setupId).bind(2, propellerId).run();
-    Statement range(db, "SELECT wot_from, wot_to FROM setup WHERE id = ?1");
-    range.bind(1, setupId);
-    if (!range.step())
-        return;
-    Statement insert(
-        db,
-        "INSERT INTO run_summary (setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
-        "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, runs_outside_wot) "
-        "SELECT setup_id, propeller_id, count(*), sum(c), sum(o), sum(f), sum(set_aside), "
-        "max(CASE WHEN c THEN two_way_kmh_exact END), total(c * two_way_kmh_exact), total(c * engine_rpm), "
-        "total(c * slip_exact), total(c * slip_without_cup), "
-        "sum(NOT set_aside AND ((?3 IS NOT NULL AND engine_rpm < ?3) OR (?4 IS NOT NULL AND engine_rpm > ?4))) "
-        "FROM (SELECT setup_id, propeller_id, engine_rpm, two_way_kmh_exact, slip_exact, slip_without_cup, "
-        "set_aside, (NOT set_aside AND speed_other_way IS NULL) AS o, "
-        "(NOT set_aside AND speed_other_way IS NOT NULL AND flagged) AS f, "
-        "(NOT set_aside AND speed_other_way IS NOT NULL AND NOT flagged) AS c "
-        "FROM run WHERE setup_id = ?1 AND propeller_id = ?2) GROUP BY setup_id, propeller_id");
-    insert.bind(1, setupId).bind(2, propellerId).bind(3, range.optionalReal(0)).bind(4, range.optionalReal(1));
-    insert.run();
+    Statement insert(db,
+                     "INSERT INTO run_summary (setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
+                     "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, "
+                     "runs_outside_wot, cruise) " +
+                         SummaryAggregateSql(where));
+    insert.bind(1, setupId).bind(2, propellerId).run();
+    Statement removeCruise(db, "DELETE FROM cruise_summary WHERE setup_id = ?1 AND propeller_id = ?2");
+    removeCruise.bind(1, setupId).bind(2, propellerId).run();
+    Statement insertCruise(db,
+                           "INSERT INTO cruise_summary (setup_id, propeller_id, rpm_step, steps, sum_engine_rpm, "
+                           "sum_two_way_kmh, fuel_steps, sum_fuel_engine_rpm, sum_fuel_two_way_kmh, "
+                           "sum_fuel_flow_lph) " +
+                               CruiseAggregateSql(where));
+    insertCruise.bind(1, setupId).bind(2, propellerId).run();
 }
 
 void SummariseEveryPair(sqlite3* db)
@@ -149,7 +175,12 @@ void BindRun(Statement& statement, int first, const RunInput& run, const StoredF
         .bind(first + 13, derived.slipExact)
         .bind(first + 14, derived.slipWithoutCupExact)
         .bind(first + 15, static_cast<std::int64_t>(figures.flagged))
-        .bind(first + 16, static_cast<std::int64_t>(run.setAside));
+        .bind(first + 16, static_cast<std::int64_t>(run.setAside))
+        .bind(first + 17, run.kind == RunKind::Cruise ? 1 : 0)
+        .bind(first + 18, run.fuelFlow)
+        .bind(first + 19, run.fuelFlowUnit == FuelFlowUnit::UsGallonsPerHour ? 1 : 0)
+        .bind(first + 20, figures.litresPerHour);
+    BindConditions(statement, first + 21, run.conditions);
 }
 
 }  // namespace velkaro::triallog

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "failures.h"
 #include "open_in_process.h"
@@ -37,6 +39,17 @@ inline constexpr auto kCallBudget = std::chrono::seconds(120);
 // bound to `id`), after their setup or propeller changed or the schema
 // gained figures.
 void RederiveRuns(sqlite3* db, const char* where, RowId id);
+// The run_summary columns (after the table's own setup_id, propeller_id)
+// and the cruise_summary columns, summed from the runs `where` selects
+// (over run r), one row per setup and propeller, and per hundred RPM.
+std::string SummaryAggregateSql(const std::string& where);
+std::string CruiseAggregateSql(const std::string& where);
+// Each propeller's clean cruise steps per hundred RPM that have a fuel
+// flow, as the core ranks economy on them, by RPM.
+std::map<RowId, std::vector<CruiseStep>> CruiseStepsOf(sqlite3* db, RowId setupId, const LikeForLike& filter);
+// A propeller's times to plane over its hole shots not set aside, as the
+// filter narrows them.
+std::vector<double> SecondsToPlane(sqlite3* db, RowId setupId, RowId propellerId, const LikeForLike& filter);
 // One summary row from the pair's runs.
 void SummarisePair(sqlite3* db, RowId setupId, RowId propellerId);
 void SummariseEveryPair(sqlite3* db);
@@ -158,13 +171,16 @@ struct TrialLog::Impl {
     std::int64_t runsOf(const char* column, RowId id) const;
 };
 
-// A new run's row; BindRun gives it its seventeen values.
+// A new run's row; BindRun gives it its kRunValues values.
 inline constexpr const char* kInsertRun =
     "INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
     "speed_other_way, unit, note, two_way_speed, two_way_kmh, theoretical_kmh, slip_percent, "
-    "two_way_kmh_exact, slip_exact, slip_without_cup, flagged, set_aside) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
-inline constexpr int kRunValues = 17;
+    "two_way_kmh_exact, slip_exact, slip_without_cup, flagged, set_aside, kind, fuel_flow, fuel_flow_unit, "
+    "fuel_flow_lph, people, load_kg, fuel_aboard, fuel_aboard_unit, trim, mounting_hole, water_c, air_c, "
+    "wind_kmh, wind_direction, sea_state) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, "
+    "?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)";
+inline constexpr int kRunValues = 32;
 
 // Binds a run's readings and the values worked out from them to the
 // kRunValues parameters from `first` on, in the order of kInsertRun.

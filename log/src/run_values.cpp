@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "conditions.h"
 #include "failures.h"
 #include "velkaro/core/run_date.h"
 
@@ -122,7 +123,8 @@ StoredFigures FiguresOf(const RunInput& run, const RunContext& context)
              result.twoWayKmhExact,
              result.slipExact,
              result.slipWithoutCupExact},
-            result.negativeSlip || result.directionsApart};
+            result.negativeSlip || result.directionsApart,
+            run.fuelFlow ? FuelFlowLitresPerHour(*run.fuelFlow, run.fuelFlowUnit) : std::nullopt};
 }
 
 RunStatus StatusOf(bool setAside, bool oneWay, bool flagged)
@@ -154,6 +156,9 @@ RunInput CheckedRun(const RunInput& run)
         throw Invalid("The speed one way must be a number above 0");
     if (run.speedOtherWay && !Positive(*run.speedOtherWay))
         throw Invalid("The speed the other way must be a number above 0");
+    if (run.fuelFlow && (!Positive(*run.fuelFlow) || !FuelFlowLitresPerHour(*run.fuelFlow, run.fuelFlowUnit)))
+        throw Invalid("The fuel flow must be a number above 0");
+    CheckConditions(run.conditions);
     return checked;
 }
 
@@ -167,6 +172,10 @@ void CheckSetup(const BoatSetup& setup)
         throw Invalid("The WOT range must be given in RPM above 0");
     if (setup.wotFrom && setup.wotTo && *setup.wotFrom > *setup.wotTo)
         throw Invalid("The WOT range must run from the lower to the higher RPM");
+    if (setup.tankLitres && !Positive(*setup.tankLitres))
+        throw Invalid("The tank size must be a number of litres above 0");
+    if (setup.planingKmh && !Positive(*setup.planingKmh))
+        throw Invalid("The planing speed must be a number above 0");
 }
 
 void CheckPropeller(const Propeller& propeller)

@@ -35,6 +35,7 @@ std::vector<std::string> WarningsOf(const TrialRunResult& result);
 struct StoredFigures {
     RunDerived derived;
     bool flagged = false;  // negative slip, or the directions more than 10 % apart
+    std::optional<double> litresPerHour{};  // the fuel flow, when given
 };
 
 // What the core works out for a run, or why it cannot.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conditions.h"
 #include "failures.h"
 #include "log_impl.h"
 #include "run_values.h"
@@ -81,8 +82,10 @@ constexpr const char* kRunSelect =
     "SELECT r.id, r.date_time, r.setup_id, r.propeller_id, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
     "r.unit, r.note, r.two_way_speed, r.two_way_kmh, r.theoretical_kmh, r.slip_percent, s.gear_ratio, "
     "s.wot_from, s.wot_to, p.pitch, p.cupped, r.two_way_kmh_exact, r.slip_exact, r.slip_without_cup, "
-    "r.flagged, r.set_aside FROM run r JOIN setup s ON s.id = r.setup_id "
-    "JOIN propeller p ON p.id = r.propeller_id ";
+    "r.flagged, r.set_aside, r.kind, r.fuel_flow, r.fuel_flow_unit, r.people, r.load_kg, r.fuel_aboard, "
+    "r.fuel_aboard_unit, r.trim, r.mounting_hole, r.water_c, r.air_c, r.wind_kmh, r.wind_direction, "
+    "r.sea_state FROM run r JOIN setup s ON s.id = r.setup_id JOIN propeller p ON p.id = r.propeller_id ";
+constexpr int kRunConditionsColumn = 26;
 
 TrialRun RunFrom(const Statement& row)
 {
@@ -97,6 +100,10 @@ TrialRun RunFrom(const Statement& row)
                  UnitFromCode(row.integer(7)),
                  row.text(8),
                  row.integer(22) != 0};
+    run.input.kind = row.integer(23) == 1 ? RunKind::Cruise : RunKind::FullThrottle;
+    run.input.fuelFlow = row.optionalReal(24);
+    run.input.fuelFlowUnit = row.integer(25) == 1 ? FuelFlowUnit::UsGallonsPerHour : FuelFlowUnit::LitresPerHour;
+    run.input.conditions = ConditionsFrom(row, kRunConditionsColumn);
     run.derived = {row.real(9), row.real(10), row.real(11), row.real(12), row.real(18), row.real(19), row.real(20)};
     run.status = StatusOf(run.input.setAside, !run.input.speedOtherWay, row.integer(21) != 0);
     const RunContext context{
@@ -137,12 +144,21 @@ Status TrialLog::updateRun(RowId id, const RunInput& input)
                              "UPDATE run SET date_time = ?2, setup_id = ?3, propeller_id = ?4, engine_rpm = ?5, "
                              "speed_one_way = ?6, speed_other_way = ?7, unit = ?8, note = ?9, two_way_speed = ?10, "
                              "two_way_kmh = ?11, theoretical_kmh = ?12, slip_percent = ?13, two_way_kmh_exact = ?14, "
-                             "slip_exact = ?15, slip_without_cup = ?16, flagged = ?17, set_aside = ?18 WHERE id = ?1");
+                             "slip_exact = ?15, slip_without_cup = ?16, flagged = ?17, set_aside = ?18, kind = ?19, "
+                             "fuel_flow = ?20, fuel_flow_unit = ?21, fuel_flow_lph = ?22, people = ?23, "
+                             "load_kg = ?24, fuel_aboard = ?25, fuel_aboard_unit = ?26, trim = ?27, "
+                             "mounting_hole = ?28, water_c = ?29, air_c = ?30, wind_kmh = ?31, "
+                             "wind_direction = ?32, sea_state = ?33 WHERE id = ?1");
             update.bind(1, id);
             BindRun(update, 2, run, figures);
             update.run();
             if (sqlite3_changes(m_impl->db) == 0)
                 throw Invalid("The run no longer exists");
+            // A hole shot attached to the run goes with it.
+            Statement attached(m_impl->db,
+                               "UPDATE hole_shot SET date_time = ?2, setup_id = ?3, propeller_id = ?4 "
+                               "WHERE run_id = ?1");
+            attached.bind(1, id).bind(2, run.dateTime).bind(3, run.setupId).bind(4, run.propellerId).run();
         });
     });
 }

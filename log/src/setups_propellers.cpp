@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,34 @@ namespace velkaro::triallog {
 
 namespace {
 
-constexpr const char* kSetupColumns = "id, name, engine, gear_ratio, wot_from, wot_to, notes";
+constexpr const char* kSetupColumns =
+    "id, name, engine, gear_ratio, wot_from, wot_to, notes, tank_litres, planing_kmh";
 
 BoatSetup SetupFrom(const Statement& row)
 {
-    return {
-        row.integer(0), row.text(1), row.text(2), row.real(3), row.optionalReal(4), row.optionalReal(5), row.text(6)};
+    return {row.integer(0),
+            row.text(1),
+            row.text(2),
+            row.real(3),
+            row.optionalReal(4),
+            row.optionalReal(5),
+            row.text(6),
+            row.optionalReal(7),
+            row.optionalReal(8)};
+}
+
+// "still has 12 runs", "still has 1 hole shot"; nothing when it has
+// neither. A hole shot attached to a run goes with the run.
+std::optional<std::string> StillHas(sqlite3* db, const char* column, std::int64_t runs, RowId id)
+{
+    if (runs > 0)
+        return " still has " + std::to_string(runs) + (runs == 1 ? " run" : " runs");
+    Statement count(db, std::string("SELECT count(*) FROM hole_shot WHERE ") + column + " = ?1");
+    count.bind(1, id).step();
+    const std::int64_t holeShots = count.integer(0);
+    if (holeShots > 0)
+        return " still has " + std::to_string(holeShots) + (holeShots == 1 ? " hole shot" : " hole shots");
+    return std::nullopt;
 }
 
 constexpr const char* kPropellerColumns = "id, label, maker, model, diameter, pitch, blades, cupped, notes";
@@ -46,14 +69,16 @@ bool IsUniqueViolation(const SqlError& error) { return error.code == SQLITE_CONS
 RowId InsertSetup(sqlite3* db, const BoatSetup& setup)
 {
     Statement insert(db,
-                     "INSERT INTO setup (name, engine, gear_ratio, wot_from, wot_to, notes) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                     "INSERT INTO setup (name, engine, gear_ratio, wot_from, wot_to, notes, tank_litres, "
+                     "planing_kmh) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     insert.bind(1, setup.name)
         .bind(2, setup.engine)
         .bind(3, setup.gearRatio)
         .bind(4, setup.wotFrom)
         .bind(5, setup.wotTo)
-        .bind(6, setup.notes);
+        .bind(6, setup.notes)
+        .bind(7, setup.tankLitres)
+        .bind(8, setup.planingKmh);
     try {
         insert.run();
     } catch (const SqlError& error) {
@@ -129,14 +154,16 @@ Status TrialLog::updateSetup(const BoatSetup& setup)
             const bool gearChanged = old.real(0) != setup.gearRatio;
             Statement update(m_impl->db,
                              "UPDATE setup SET name = ?2, engine = ?3, gear_ratio = ?4, wot_from = ?5, "
-                             "wot_to = ?6, notes = ?7 WHERE id = ?1");
+                             "wot_to = ?6, notes = ?7, tank_litres = ?8, planing_kmh = ?9 WHERE id = ?1");
             update.bind(1, setup.id)
                 .bind(2, setup.name)
                 .bind(3, setup.engine)
                 .bind(4, setup.gearRatio)
                 .bind(5, setup.wotFrom)
                 .bind(6, setup.wotTo)
-                .bind(7, setup.notes);
+                .bind(7, setup.notes)
+                .bind(8, setup.tankLitres)
+                .bind(9, setup.planingKmh);
             try {
                 update.run();
             } catch (const SqlError& error) {
@@ -159,10 +186,8 @@ Status TrialLog::deleteSetup(RowId id)
             name.bind(1, id);
             if (!name.step())
                 throw Invalid("The setup no longer exists");
-            const std::int64_t runs = m_impl->runsOf("setup_id", id);
-            if (runs > 0)
-                throw Invalid("The setup " + Quoted(name.text(0)) + " still has " + std::to_string(runs) +
-                              (runs == 1 ? " run" : " runs"));
+            if (const auto has = StillHas(m_impl->db, "setup_id", m_impl->runsOf("setup_id", id), id))
+                throw Invalid("The setup " + Quoted(name.text(0)) + *has);
             Statement remove(m_impl->db, "DELETE FROM setup WHERE id = ?1");
             remove.bind(1, id).run();
         });
@@ -173,8 +198,10 @@ Status TrialLog::deleteSetupWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
-            Statement summary(m_impl->db, "DELETE FROM run_summary WHERE setup_id = ?1");
-            summary.bind(1, id).run();
+            for (const char* table : {"run_summary", "cruise_summary", "hole_shot"}) {
+                Statement rows(m_impl->db, std::string("DELETE FROM ") + table + " WHERE setup_id = ?1");
+                rows.bind(1, id).run();
+            }
             Statement runs(m_impl->db, "DELETE FROM run WHERE setup_id = ?1");
             runs.bind(1, id).run();
             Statement remove(m_impl->db, "DELETE FROM setup WHERE id = ?1");
@@ -260,10 +287,8 @@ Status TrialLog::deletePropeller(RowId id)
             label.bind(1, id);
             if (!label.step())
                 throw Invalid("The propeller no longer exists");
-            const std::int64_t runs = m_impl->runsOf("propeller_id", id);
-            if (runs > 0)
-                throw Invalid("The propeller " + Quoted(label.text(0)) + " still has " + std::to_string(runs) +
-                              (runs == 1 ? " run" : " runs"));
+            if (const auto has = StillHas(m_impl->db, "propeller_id", m_impl->runsOf("propeller_id", id), id))
+                throw Invalid("The propeller " + Quoted(label.text(0)) + *has);
             Statement remove(m_impl->db, "DELETE FROM propeller WHERE id = ?1");
             remove.bind(1, id).run();
         });
@@ -274,8 +299,10 @@ Status TrialLog::deletePropellerWithRuns(RowId id)
 {
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
-            Statement summary(m_impl->db, "DELETE FROM run_summary WHERE propeller_id = ?1");
-            summary.bind(1, id).run();
+            for (const char* table : {"run_summary", "cruise_summary", "hole_shot"}) {
+                Statement rows(m_impl->db, std::string("DELETE FROM ") + table + " WHERE propeller_id = ?1");
+                rows.bind(1, id).run();
+            }
             Statement runs(m_impl->db, "DELETE FROM run WHERE propeller_id = ?1");
             runs.bind(1, id).run();
             Statement remove(m_impl->db, "DELETE FROM propeller WHERE id = ?1");

@@ -66,6 +66,28 @@ public:
         return *this;
     }
 
+    Statement& bind(int index, const std::optional<int>& value)
+    {
+        if (value)
+            return bind(index, *value);
+        check(sqlite3_bind_null(m_statement, index));
+        return *this;
+    }
+    Statement& bind(int index, const std::optional<std::int64_t>& value)
+    {
+        if (value)
+            return bind(index, *value);
+        check(sqlite3_bind_null(m_statement, index));
+        return *this;
+    }
+    Statement& bind(int index, const std::optional<std::string>& value)
+    {
+        if (value)
+            return bind(index, *value);
+        check(sqlite3_bind_null(m_statement, index));
+        return *this;
+    }
+
     // True while there is a row.
     bool step()
     {
@@ -89,6 +111,10 @@ public:
     std::optional<double> optionalReal(int column) const
     {
         return isNull(column) ? std::nullopt : std::optional<double>(real(column));
+    }
+    std::optional<std::int64_t> optionalInteger(int column) const
+    {
+        return isNull(column) ? std::nullopt : std::optional<std::int64_t>(integer(column));
     }
     std::string text(int column) const
     {

@@ -1,7 +1,7 @@
-// A season's log written by the first shipped version, brought to this one:
-// every reading kept, the figures worked out again from them, a copy of the
-// old file beside it until the change has committed, and nothing lost when
-// the program is killed at any moment of it.
+// A season's log written by an earlier shipped version, brought to this
+// one: every reading kept, the figures worked out again from them, a copy of
+// the old file beside it until the change has committed, and nothing lost
+// when the program is killed at any moment of it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "log_fixture.h"
 #include "season_v1.h"
+#include "season_v2.h"
 #include "velkaro/core/number_text.h"
 #include "velkaro/log/trial_log.h"
 
@@ -21,9 +22,12 @@ namespace {
 
 using namespace testing_support;
 
-void PutSeason(const fs::path& path)
+void PutSeason(const fs::path& path, int version = 1)
 {
-    Put(path, std::string(reinterpret_cast<const char*>(kSeasonVersion1), sizeof kSeasonVersion1));
+    if (version == 2)
+        Put(path, std::string(reinterpret_cast<const char*>(kSeasonVersion2), sizeof kSeasonVersion2));
+    else
+        Put(path, std::string(reinterpret_cast<const char*>(kSeasonVersion1), sizeof kSeasonVersion1));
 }
 
 // The readings of every run, and with them the rounded figures, read
@@ -117,13 +121,62 @@ TEST(SeasonOfVersion1, IsBroughtToThisVersionWithEveryReading)
     EXPECT_TRUE(summary.mixesCup);
 }
 
+// The same season as the second version kept it, with a run set aside
+// since: nothing is worked out again (every run of it is a full-throttle
+// run), so every stored figure and summary stays as it was, and the new
+// pages start empty.
+TEST(SeasonOfVersion2, IsBroughtToThisVersionWithEveryFigure)
+{
+    Workspace w;
+    const fs::path path = w / "season.velkarolog";
+    PutSeason(path, 2);
+    const auto stored = [&] {
+        RawConnection raw(path);
+        return RunsAsStored(path) + "\n" +
+               raw.text("SELECT group_concat(id || '|' || two_way_kmh_exact || '|' || slip_exact || '|' || "
+                        "slip_without_cup || '|' || flagged || '|' || set_aside, ' ') FROM run") +
+               "\n" +
+               raw.text("SELECT group_concat(setup_id || '|' || propeller_id || '|' || runs || '|' || counted || "
+                        "'|' || one_way || '|' || flagged || '|' || set_aside || '|' || best_two_way_kmh || '|' || "
+                        "sum_two_way_kmh || '|' || sum_engine_rpm || '|' || sum_slip || '|' || runs_outside_wot, ' ') "
+                        "FROM run_summary") +
+               "\n" +
+               raw.text("SELECT group_concat(run_id || ':' || way || ':' || start_ms, ' ') FROM run_track_pass");
+    };
+    const std::string before = stored();
+
+    OpenOutcome opened = TrialLog::Open(path, OpenMode::OpenExisting);
+    ASSERT_TRUE(opened.log) << opened.failure->message;
+    EXPECT_FALSE(opened.notice) << *opened.notice;
+    TrialLog& log = *opened.log;
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(w / "season.version-2.velkarolog"));
+    {
+        RawConnection raw(path);
+        EXPECT_EQ(raw.text("PRAGMA user_version"), std::to_string(TrialLog::SchemaVersion()));
+        EXPECT_EQ(raw.text("SELECT count(*) || ' ' || sum(kind) FROM run"), "19 0");
+    }
+    EXPECT_EQ(ComparisonText(log, 1, SpeedUnit::Kmh),
+              "19 in: 6 runs: 3 counted, 1 one-way, 1 with a warning, 1 set aside; best 84, average 83,98 at 5845, "
+              "slip 7,21\n"
+              "21 in cupped: 6 runs: 3 counted, 1 one-way, 2 with a warning; best 83,2, average 82,84 at 5603, "
+              "slip 17,24 (13,62 without cup)\n"
+              "23 in: 6 runs: 4 counted, 1 one-way, 1 with a warning; best 81,6, average 81,12 at 5069, slip 14,63\n");
+    EXPECT_TRUE(log.cruise(1, SpeedUnit::Kmh, EconomyUnit::KmPerLitre).value->empty());
+    EXPECT_TRUE(log.holeShots(1).value->empty());
+    const TrialRun first = *log.run(1).value;
+    EXPECT_EQ(first.input.kind, RunKind::FullThrottle);
+    EXPECT_EQ(first.input.conditions, Conditions{});
+    EXPECT_EQ(log.setup(1).value->tankLitres, std::nullopt);
+}
+
 #ifndef _WIN32
 
 // The season grown to thousands of runs, so that the change takes long
 // enough to be killed in the middle of it.
-void PutLargeSeason(const fs::path& path)
+void PutLargeSeason(const fs::path& path, int version)
 {
-    PutSeason(path);
+    PutSeason(path, version);
     RawConnection raw(path);
     for (int doubling = 0; doubling < 8; ++doubling)
         ASSERT_EQ(raw.execute("INSERT INTO run (date_time, setup_id, propeller_id, engine_rpm, speed_one_way, "
@@ -138,11 +191,15 @@ void PutLargeSeason(const fs::path& path)
 // worked out again, the commit): the log opens afterwards, brought to this
 // version, with every reading it had; a copy left beside it is the old log
 // whole.
-TEST(SeasonOfVersion1, KilledWhileBroughtToThisVersionLosesNothing)
+class KilledSeason : public testing::TestWithParam<int> {};
+
+TEST_P(KilledSeason, WhileBroughtToThisVersionLosesNothing)
 {
+    const int version = GetParam();
+    const std::string copyName = "season.version-" + std::to_string(version) + ".velkarolog";
     Workspace w;
     const fs::path original = w / "original.velkarolog";
-    PutLargeSeason(original);
+    PutLargeSeason(original, version);
     // Its runs' figures were copied with them, so only the readings are
     // compared: the figures are worked out again.
     const std::string before = RunsAsStored(original, false);
@@ -159,11 +216,11 @@ TEST(SeasonOfVersion1, KilledWhileBroughtToThisVersionLosesNothing)
     int killedMidway = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         SCOPED_TRACE(attempt);
-        for (const char* leftover : {"season.velkarolog",
-                                     "season.velkarolog-wal",
-                                     "season.velkarolog-shm",
-                                     "season.version-1.velkarolog",
-                                     "season.version-1.velkarolog-journal"})
+        for (const std::string& leftover : {std::string("season.velkarolog"),
+                                            std::string("season.velkarolog-wal"),
+                                            std::string("season.velkarolog-shm"),
+                                            copyName,
+                                            copyName + "-journal"})
             fs::remove(w / leftover);
         fs::copy_file(original, path);
         Child child([&](auto report) {
@@ -182,10 +239,10 @@ TEST(SeasonOfVersion1, KilledWhileBroughtToThisVersionLosesNothing)
         if (told.empty())
             ++killedMidway;
 
-        const fs::path copy = w / "season.version-1.velkarolog";
+        const fs::path copy = w / copyName;
         if (fs::exists(copy) && !fs::exists(fs::path(copy).concat("-journal"))) {
             RawConnection raw(copy);
-            if (raw.text("PRAGMA user_version") == "1") {
+            if (raw.text("PRAGMA user_version") == std::to_string(version)) {
                 EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
                 EXPECT_TRUE(RunsAsStored(copy, false) == before) << "the copy beside lost runs";
             }
@@ -201,6 +258,11 @@ TEST(SeasonOfVersion1, KilledWhileBroughtToThisVersionLosesNothing)
     }
     RecordProperty("killed_midway", killedMidway);
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, KilledSeason, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& param) {
+                             return "Version_" + std::to_string(param.param);
+                         });
 
 #endif
 

@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         SchemaCase{"Stored_generated_column",
                    "UPDATE sqlite_schema SET sql = replace(sql, 'notes TEXT NOT NULL DEFAULT ''''\n)', "
                    "'notes TEXT NOT NULL DEFAULT '''', pad BLOB GENERATED ALWAYS AS (zeroblob(200000000)) STORED\n)') "
-                   "WHERE name = 'setup';"},
+                   "WHERE name = 'propeller';"},
         SchemaCase{"Summary_table_missing", "DROP TABLE run_summary;"},
         SchemaCase{"Summary_table_replaced_by_a_view",
                    "DROP TABLE run_summary; CREATE VIEW run_summary AS SELECT setup_id, propeller_id, 1 AS runs, "

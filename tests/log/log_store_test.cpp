@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "",
                                 true},
                     VersionCase{"Newer_opens_read_only",
-                                3,
+                                4,
                                 true,
                                 true,
                                 " was written by a newer version of Velkaro. It is opened read-only",

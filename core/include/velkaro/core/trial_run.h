@@ -118,6 +118,10 @@ double SpeedFromKmh(double kmh, SpeedUnit unit);
 // km/h were rounded first). Throws ArithmeticError on overflow.
 double SpeedInUnit(double speed, SpeedUnit from, SpeedUnit to);
 
+// A speed in `unit` as km/h through the calculator's constants, unrounded;
+// nothing where it is not a finite number or the arithmetic cannot carry it.
+std::optional<double> SpeedToKmh(double speed, SpeedUnit unit);
+
 // Back from SpeedUnitName's texts (exactly these), nullopt otherwise.
 std::optional<SpeedUnit> SpeedUnitFromName(std::string_view name);
 

@@ -331,7 +331,7 @@ struct PropellerCruise {
     std::string label{};
     bool cupped = false;
     std::int64_t steps = 0;           // clean cruise steps
-    std::vector<CruisePoint> points;  // by RPM
+    std::vector<CruisePoint> points{};  // by RPM
     // The point that goes furthest on a litre (on equal economy the lower
     // RPM), and the range a full tank gives there (km, statute or nautical
     // miles as the speeds are shown) when the setup has a tank size.
@@ -341,7 +341,7 @@ struct PropellerCruise {
 
 // One propeller's hole-shot figures over its hole shots not set aside.
 // `toSpeed` only over those timed to the speed asked for.
-struct HoleShotFigures {
+struct PropellerHoleShots {
     RowId propellerId = 0;
     std::string label{};
     std::int64_t holeShots = 0;
@@ -578,7 +578,7 @@ public:
     Status updateHoleShot(const HoleShot& holeShot);  // by holeShot.id
     Status deleteHoleShot(RowId id);
     Outcome<std::vector<HoleShot>> holeShots(RowId setupId) const;
-    Outcome<std::vector<HoleShotFigures>> holeShotFigures(RowId setupId, double toSpeed, SpeedUnit unit,
+    Outcome<std::vector<PropellerHoleShots>> holeShotFigures(RowId setupId, double toSpeed, SpeedUnit unit,
                                                           const LikeForLike& filter = {}) const;
 
     // "Which propeller" for the setup: the propellers ranked for top speed,

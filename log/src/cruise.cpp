@@ -63,9 +63,7 @@ std::string CruiseSums(const LikeForLike& filter)
 {
     if (!filter.any())
         return "cruise_summary c";
-    return "(" + CruiseAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) +
-           ") c (setup_id, propeller_id, rpm_step, steps, sum_engine_rpm, sum_two_way_kmh, fuel_steps, "
-           "sum_fuel_engine_rpm, sum_fuel_two_way_kmh, sum_fuel_flow_lph)";
+    return "(" + CruiseAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) + ") c";
 }
 
 std::map<RowId, std::vector<CruiseStep>> CruiseStepsOf(sqlite3* db, RowId setupId, const LikeForLike& filter)

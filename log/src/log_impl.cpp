@@ -22,11 +22,13 @@ void TrialLog::Impl::summariseStale()
 
 std::string SummaryAggregateSql(const std::string& where)
 {
-    return "SELECT setup_id, propeller_id, count(*), total(c), total(o), total(f), total(w AND set_aside), "
-           "max(CASE WHEN c THEN two_way_kmh_exact END), total(c * two_way_kmh_exact), total(c * engine_rpm), "
-           "total(c * slip_exact), total(c * slip_without_cup), "
+    return "SELECT setup_id, propeller_id, count(*) AS runs, total(c) AS counted, total(o) AS one_way, "
+           "total(f) AS flagged, total(w AND set_aside) AS set_aside, "
+           "max(CASE WHEN c THEN two_way_kmh_exact END) AS best_two_way_kmh, "
+           "total(c * two_way_kmh_exact) AS sum_two_way_kmh, total(c * engine_rpm) AS sum_engine_rpm, "
+           "total(c * slip_exact) AS sum_slip, total(c * slip_without_cup) AS sum_slip_without_cup, "
            "total(w AND NOT set_aside AND ((wot_from IS NOT NULL AND engine_rpm < wot_from) OR "
-           "(wot_to IS NOT NULL AND engine_rpm > wot_to))), total(NOT w) "
+           "(wot_to IS NOT NULL AND engine_rpm > wot_to))) AS runs_outside_wot, total(NOT w) AS cruise "
            "FROM (SELECT r.setup_id, r.propeller_id, r.engine_rpm, r.two_way_kmh_exact, r.slip_exact, "
            "r.slip_without_cup, r.set_aside, s.wot_from, s.wot_to, (r.kind = 0) AS w, "
            "(r.kind = 0 AND NOT r.set_aside AND r.speed_other_way IS NULL) AS o, "
@@ -38,10 +40,13 @@ std::string SummaryAggregateSql(const std::string& where)
 
 std::string CruiseAggregateSql(const std::string& where)
 {
-    return "SELECT r.setup_id, r.propeller_id, CAST(round(r.engine_rpm / 100.0) AS INTEGER) AS rpm_step, count(*), "
-           "total(r.engine_rpm), total(r.two_way_kmh_exact), count(r.fuel_flow_lph), "
-           "total(CASE WHEN r.fuel_flow_lph IS NOT NULL THEN r.engine_rpm END), "
-           "total(CASE WHEN r.fuel_flow_lph IS NOT NULL THEN r.two_way_kmh_exact END), total(r.fuel_flow_lph) "
+    return "SELECT r.setup_id AS setup_id, r.propeller_id AS propeller_id, "
+           "CAST(round(r.engine_rpm / 100.0) AS INTEGER) AS rpm_step, count(*) AS steps, "
+           "total(r.engine_rpm) AS sum_engine_rpm, total(r.two_way_kmh_exact) AS sum_two_way_kmh, "
+           "count(r.fuel_flow_lph) AS fuel_steps, "
+           "total(CASE WHEN r.fuel_flow_lph IS NOT NULL THEN r.engine_rpm END) AS sum_fuel_engine_rpm, "
+           "total(CASE WHEN r.fuel_flow_lph IS NOT NULL THEN r.two_way_kmh_exact END) AS sum_fuel_two_way_kmh, "
+           "total(r.fuel_flow_lph) AS sum_fuel_flow_lph "
            "FROM run r WHERE r.kind = 1 AND NOT r.set_aside AND NOT r.flagged AND r.speed_other_way IS NOT NULL "
            "AND " +
            where + " GROUP BY r.setup_id, r.propeller_id, rpm_step";

@@ -39,9 +39,9 @@ inline constexpr auto kCallBudget = std::chrono::seconds(120);
 // bound to `id`), after their setup or propeller changed or the schema
 // gained figures.
 void RederiveRuns(sqlite3* db, const char* where, RowId id);
-// The run_summary columns (after the table's own setup_id, propeller_id)
-// and the cruise_summary columns, summed from the runs `where` selects
-// (over run r), one row per setup and propeller, and per hundred RPM.
+// The run_summary and the cruise_summary rows, named as their columns,
+// summed from the runs `where` selects (over run r): one row per setup and
+// propeller, and per hundred RPM.
 std::string SummaryAggregateSql(const std::string& where);
 std::string CruiseAggregateSql(const std::string& where);
 // Each propeller's clean cruise steps per hundred RPM that have a fuel

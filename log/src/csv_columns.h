@@ -37,6 +37,22 @@ enum CsvColumn : std::size_t {
     kBladesColumn,
     kCuppedColumn,
     kStatusColumn,
+    kKindColumn,
+    kFuelFlowColumn,
+    kFuelFlowUnitColumn,
+    kPeopleColumn,
+    kLoadColumn,
+    kFuelAboardColumn,
+    kFuelAboardUnitColumn,
+    kTrimColumn,
+    kMountingHoleColumn,
+    kWaterColumn,
+    kAirColumn,
+    kWindColumn,
+    kWindDirectionColumn,
+    kSeaStateColumn,
+    kTankColumn,
+    kPlaningSpeedColumn,
     kCsvColumnCount
 };
 
@@ -63,11 +79,33 @@ inline constexpr std::array<const char*, kCsvColumnCount> kCsvColumns = {"Date a
                                                                          "Pitch",
                                                                          "Blades",
                                                                          "Cupped",
-                                                                         "Status"};
+                                                                         "Status",
+                                                                         "Kind",
+                                                                         "Fuel flow",
+                                                                         "Fuel flow unit",
+                                                                         "People aboard",
+                                                                         "Weight carried kg",
+                                                                         "Fuel aboard",
+                                                                         "Fuel aboard unit",
+                                                                         "Trim",
+                                                                         "Mounting hole",
+                                                                         "Water \xC2\xB0" "C",
+                                                                         "Air \xC2\xB0" "C",
+                                                                         "Wind km/h",
+                                                                         "Wind",
+                                                                         "Sea state",
+                                                                         "Tank l",
+                                                                         "Planing speed km/h"};
 
 // What the Status column says of a run (RunStatus); an import takes "set
 // aside" back and works the others out again.
 inline constexpr std::array<const char*, 4> kCsvStatuses = {"counted", "one way", "with a warning", "set aside"};
+// The words of the other columns that name a choice, in the order of their
+// enums; an empty field is the first.
+inline constexpr std::array<const char*, 2> kCsvKinds = {"full throttle", "cruise"};
+inline constexpr std::array<const char*, 2> kCsvFuelFlowUnits = {"l/h", "US gal/h"};
+inline constexpr std::array<const char*, 2> kCsvFuelAboardUnits = {"l", "%"};
+inline constexpr std::array<const char*, 4> kCsvWindDirections = {"", "head", "tail", "cross"};
 // An imported file must have these first, in this order; the rest it may
 // leave out.
 inline constexpr std::size_t kCsvReadColumns = 8;

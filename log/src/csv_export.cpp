@@ -1,8 +1,10 @@
 // The test log's runs written as CSV text, each line with its setup and
 // propeller, so that another log can take it without them.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +56,10 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
                        "SELECT r.date_time, s.name, p.label, r.engine_rpm, r.speed_one_way, r.speed_other_way, "
                        "r.unit, r.note, r.two_way_speed, r.theoretical_kmh, r.slip_percent, r.two_way_kmh, "
                        "s.engine, s.gear_ratio, s.wot_from, s.wot_to, "
-                       "p.maker, p.model, p.diameter, p.pitch, p.blades, p.cupped, r.set_aside, r.flagged FROM run r "
+                       "p.maker, p.model, p.diameter, p.pitch, p.blades, p.cupped, r.set_aside, r.flagged, r.kind, "
+                       "r.fuel_flow, r.fuel_flow_unit, r.people, r.load_kg, r.fuel_aboard, r.fuel_aboard_unit, "
+                       "r.trim, r.mounting_hole, r.water_c, r.air_c, r.wind_kmh, r.wind_direction, r.sea_state, "
+                       "s.tank_litres, s.planing_kmh FROM run r "
                        "JOIN setup s ON s.id = r.setup_id JOIN propeller p ON p.id = r.propeller_id "
                        "WHERE ?1 IS NULL OR r.setup_id = ?1 ORDER BY s.name, r.date_time, r.id");
         if (setupId)
@@ -68,6 +73,7 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
             input.speedOneWay = rows.real(4);
             input.speedOtherWay = rows.optionalReal(5);
             input.unit = UnitFromCode(rows.integer(6));
+            input.kind = rows.integer(24) == 1 ? RunKind::Cruise : RunKind::FullThrottle;
             const RunContext context{
                 rows.real(13), rows.optionalReal(14), rows.optionalReal(15), rows.real(19), rows.integer(21) != 0};
             const std::array<std::string, kCsvColumnCount> fields = {
@@ -95,7 +101,23 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
                 std::to_string(rows.integer(20)),
                 context.cupped ? "yes" : "no",
                 kCsvStatuses[static_cast<std::size_t>(
-                    StatusOf(rows.integer(22) != 0, !input.speedOtherWay, rows.integer(23) != 0))]};
+                    StatusOf(rows.integer(22) != 0, !input.speedOtherWay, rows.integer(23) != 0))],
+                kCsvKinds[rows.integer(24) == 1 ? 1 : 0],
+                optionalNumber(25),
+                rows.isNull(25) ? std::string() : kCsvFuelFlowUnits[rows.integer(26) == 1 ? 1 : 0],
+                optionalNumber(27),
+                optionalNumber(28),
+                optionalNumber(29),
+                rows.isNull(29) ? std::string() : kCsvFuelAboardUnits[rows.integer(30) == 1 ? 1 : 0],
+                optionalNumber(31),
+                optionalNumber(32),
+                optionalNumber(33),
+                optionalNumber(34),
+                optionalNumber(35),
+                kCsvWindDirections[static_cast<std::size_t>(std::clamp<std::int64_t>(rows.integer(36), 0, 3))],
+                GuardedText(rows.text(37)),
+                optionalNumber(38),
+                optionalNumber(39)};
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     out += separator;

@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The columns whose numbers are read (the derived ones are worked out again).
-constexpr std::array<CsvColumn, 9> kNumberColumns = {kRpmColumn,
+constexpr std::array<CsvColumn, 20> kNumberColumns = {kRpmColumn,
                                                      kOneWayColumn,
                                                      kOtherWayColumn,
                                                      kGearRatioColumn,
@@ -20,7 +20,18 @@ constexpr std::array<CsvColumn, 9> kNumberColumns = {kRpmColumn,
                                                      kWotToColumn,
                                                      kDiameterColumn,
                                                      kPitchColumn,
-                                                     kBladesColumn};
+                                                     kBladesColumn,
+                                                     kFuelFlowColumn,
+                                                     kPeopleColumn,
+                                                     kLoadColumn,
+                                                     kFuelAboardColumn,
+                                                     kTrimColumn,
+                                                     kMountingHoleColumn,
+                                                     kWaterColumn,
+                                                     kAirColumn,
+                                                     kWindColumn,
+                                                     kTankColumn,
+                                                     kPlaningSpeedColumn};
 
 }  // namespace
 

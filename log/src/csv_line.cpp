@@ -1,6 +1,7 @@
 #include "csv_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <tuple>
@@ -23,6 +24,10 @@ std::optional<BoatSetup> CsvLineReader::setupOf(CsvLine& line, const Number& num
     setup.gearRatio = number(kGearRatioColumn, "gear ratio").value_or(0);
     for (const auto& [column, what, bound] :
          {std::tuple{kWotFromColumn, "WOT from", &setup.wotFrom}, std::tuple{kWotToColumn, "WOT to", &setup.wotTo}})
+        if (m_layout.has(column) && !field(column).empty())
+            *bound = number(column, what);
+    for (const auto& [column, what, bound] : {std::tuple{kTankColumn, "tank size", &setup.tankLitres},
+                                              std::tuple{kPlaningSpeedColumn, "planing speed", &setup.planingKmh}})
         if (m_layout.has(column) && !field(column).empty())
             *bound = number(column, what);
     return line.reasons.size() == before ? std::optional<BoatSetup>(setup) : std::nullopt;
@@ -59,6 +64,83 @@ std::optional<Propeller> CsvLineReader::propellerOf(CsvLine& line, const Number&
             line.reasons.push_back("the field Cupped " + Quoted(cupped) + " is not yes or no");
     }
     return line.reasons.size() == before ? std::optional<Propeller>(propeller) : std::nullopt;
+}
+
+namespace {
+
+// The index of `text` among `words`; an empty field is the first word.
+template <std::size_t N>
+std::optional<std::size_t> WordIndex(const std::array<const char*, N>& words, const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == words[i])
+            return i;
+    return std::nullopt;
+}
+
+template <std::size_t N>
+std::string WordList(const std::array<const char*, N>& words)
+{
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i)
+        if (*words[i])
+            list += std::string(list.empty() ? "" : i + 1 == N ? " or " : ", ") + words[i];
+    return list;
+}
+
+}  // namespace
+
+// The kind, the fuel flow and the load and conditions, where the file has
+// their columns (an older file has none: a full-throttle run).
+template <class Number, class Field>
+RunInput CsvLineReader::measuresOf(CsvLine& line, const Number& number, const Field& field) const
+{
+    RunInput run;
+    const auto given = [&](CsvColumn column) { return m_layout.has(column) && !field(column).empty(); };
+    const auto word = [&](CsvColumn column, const auto& words, const char* what) -> std::size_t {
+        if (!m_layout.has(column))
+            return 0;
+        const std::optional<std::size_t> index = WordIndex(words, field(column));
+        if (!index)
+            line.reasons.push_back(std::string("the ") + what + " " + Quoted(field(column)) + " is not " +
+                                   WordList(words));
+        return index.value_or(0);
+    };
+    const auto whole = [&](CsvColumn column, const char* what) -> std::optional<int> {
+        if (!given(column))
+            return std::nullopt;
+        const std::optional<double> value = number(column, what);
+        if (value && (*value != std::floor(*value) || *value < 0 || *value > 1000)) {
+            line.reasons.push_back(std::string("the ") + what + " " + Quoted(field(column)) +
+                                   " is not a whole number from 0 to 1000");
+            return std::nullopt;
+        }
+        return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+    };
+    const auto optional = [&](CsvColumn column, const char* what) {
+        return given(column) ? number(column, what) : std::nullopt;
+    };
+    run.kind = word(kKindColumn, kCsvKinds, "kind") == 1 ? RunKind::Cruise : RunKind::FullThrottle;
+    run.fuelFlow = optional(kFuelFlowColumn, "fuel flow");
+    if (word(kFuelFlowUnitColumn, kCsvFuelFlowUnits, "fuel flow unit") == 1)
+        run.fuelFlowUnit = FuelFlowUnit::UsGallonsPerHour;
+    Conditions& c = run.conditions;
+    c.people = whole(kPeopleColumn, "number of people aboard");
+    c.loadKg = optional(kLoadColumn, "weight carried");
+    c.fuelAboard = optional(kFuelAboardColumn, "fuel aboard");
+    if (word(kFuelAboardUnitColumn, kCsvFuelAboardUnits, "fuel aboard unit") == 1)
+        c.fuelAboardUnit = FuelAboardUnit::Percent;
+    c.trim = optional(kTrimColumn, "trim");
+    c.mountingHole = whole(kMountingHoleColumn, "mounting hole");
+    c.waterC = optional(kWaterColumn, "water temperature");
+    c.airC = optional(kAirColumn, "air temperature");
+    c.windKmh = optional(kWindColumn, "wind speed");
+    c.windDirection = static_cast<WindDirection>(word(kWindDirectionColumn, kCsvWindDirections, "wind direction"));
+    if (m_layout.has(kSeaStateColumn))
+        c.seaState = UnguardedText(field(kSeaStateColumn));
+    return run;
 }
 
 CsvLine CsvLineReader::read(const csv::Record& record) const
@@ -102,11 +184,19 @@ CsvLine CsvLineReader::read(const csv::Record& record) const
             line.reasons.push_back("the status " + Quoted(status) +
                                    " is not counted, one way, with a warning or set aside");
     }
+    const RunInput more = measuresOf(line, number, field);
     line.setup = setupOf(line, number, field);
     line.propeller = propellerOf(line, number, field);
-    if (line.reasons.empty())
-        line.run = {
-            field(kDateTimeColumn), 0, 0, *rpm, *oneWay, otherWay, *unit, UnguardedText(field(kNoteColumn)), setAside};
+    if (line.reasons.empty()) {
+        line.run = more;
+        line.run.dateTime = field(kDateTimeColumn);
+        line.run.engineRpm = *rpm;
+        line.run.speedOneWay = *oneWay;
+        line.run.speedOtherWay = otherWay;
+        line.run.unit = *unit;
+        line.run.note = UnguardedText(field(kNoteColumn));
+        line.run.setAside = setAside;
+    }
     return line;
 }
 

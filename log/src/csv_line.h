@@ -44,6 +44,8 @@ private:
     std::optional<BoatSetup> setupOf(CsvLine& line, const Number& number, const Field& field) const;
     template <class Number, class Field>
     std::optional<Propeller> propellerOf(CsvLine& line, const Number& number, const Field& field) const;
+    template <class Number, class Field>
+    RunInput measuresOf(CsvLine& line, const Number& number, const Field& field) const;
 
     const CsvLayout& m_layout;
     char m_decimal;

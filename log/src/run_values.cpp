@@ -80,8 +80,9 @@ TrialRunInput InputOf(const RunInput& run, const RunContext& context)
             .unit = run.unit,
             .speedOneWay = run.speedOneWay,
             .speedOtherWay = run.speedOtherWay,
-            .wotFrom = context.wotFrom,
-            .wotTo = context.wotTo};
+            // A cruise step turns below the WOT range by design.
+            .wotFrom = run.kind == RunKind::Cruise ? std::nullopt : context.wotFrom,
+            .wotTo = run.kind == RunKind::Cruise ? std::nullopt : context.wotTo};
 }
 
 }  // namespace

@@ -151,7 +151,10 @@ TEST(CruiseSteps, StayOutOfTheTopSpeedComparison)
     EXPECT_EQ(CountsSentence(row().counts), "1 run: 1 counted");
     EXPECT_EQ(Shown(row().averageSpeed), "80,00");
     EXPECT_EQ(*log->runCount(ids.setup).value, 2);
+    EXPECT_EQ(log->chartPoints(ids.setup, SpeedUnit::Kmh).value->size(), 1U);
 
+    // 3500 RPM is below the 5000-5800 range, as a cruise step should be.
+    EXPECT_TRUE(log->run(*step.value).value->warnings.empty());
     RunInput input = log->run(*step.value).value->input;
     EXPECT_EQ(input.kind, RunKind::Cruise);
     EXPECT_EQ(input.fuelFlow, 12);

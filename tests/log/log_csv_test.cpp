@@ -95,11 +95,15 @@ TEST_P(CsvExport, WritesWhatSpreadsheetsRead)
 const std::string kFullHeaderComma =
     "Date and time;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note;Two-way speed;"
     "Theoretical speed km/h;Slip %;Two-way speed km/h;Warnings;Engine;Gear ratio;WOT from;WOT to;"
-    "Propeller maker;Propeller model;Diameter;Pitch;Blades;Cupped;Status\r\n";
+    "Propeller maker;Propeller model;Diameter;Pitch;Blades;Cupped;Status;Kind;Fuel flow;Fuel flow unit;"
+    "People aboard;Weight carried kg;Fuel aboard;Fuel aboard unit;Trim;Mounting hole;Water \xC2\xB0" "C;"
+    "Air \xC2\xB0" "C;Wind km/h;Wind;Sea state;Tank l;Planing speed km/h\r\n";
 const std::string kFullHeaderPoint =
     "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
     "Theoretical speed km/h,Slip %,Two-way speed km/h,Warnings,Engine,Gear ratio,WOT from,WOT to,"
-    "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped,Status\r\n";
+    "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped,Status,Kind,Fuel flow,Fuel flow unit,"
+    "People aboard,Weight carried kg,Fuel aboard,Fuel aboard unit,Trim,Mounting hole,Water \xC2\xB0" "C,"
+    "Air \xC2\xB0" "C,Wind km/h,Wind,Sea state,Tank l,Planing speed km/h\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvExport,
@@ -108,12 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                    ',',
                    kBom + kFullHeaderComma +
                        "2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;\"light load; trim 2, \"\"calm\"\"\";80,00;"
-                       "94,13;15,01;80,00;;Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no;counted\r\n"},
+                       "94,13;15,01;80,00;;Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no;counted;full throttle;;;;;;;;;;;;;;;\r\n"},
         ExportCase{"Decimal_point",
                    '.',
                    kBom + kFullHeaderPoint +
                        "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\"light load; trim 2, \"\"calm\"\"\",80.00,"
-                       "94.13,15.01,80.00,,Mercury 150,1.87,5000,5800,Solas,Amita 3,14.25,21,3,no,counted\r\n"}),
+                       "94.13,15.01,80.00,,Mercury 150,1.87,5000,5800,Solas,Amita 3,14.25,21,3,no,counted,full throttle,,,,,,,,,,,,,,,\r\n"}),
     velkaro::testing_support::CaseName());
 
 // Each line carries what its figures and warnings come from; the derived
@@ -153,20 +157,45 @@ INSTANTIATE_TEST_SUITE_P(
                        "B",
                        "2026-06-15T09:05,Ski boat,B,5900,50,,mph,,50.00,91.36,11.94,80.45,\"Measured in one direction "
                        "only: current and wind are not cancelled out; The RPM lies outside the WOT range of the "
-                       "setup\",Mercury 150,1.87,5000,5800,,,14.5,19,3,no,one way"},
+                       "setup\",Mercury 150,1.87,5000,5800,,,14.5,19,3,no,one way,full throttle,,,,,,,,,,,,,,,"},
         ExportLineCase{"One_warning_is_quoted_too",
                        ',',
                        {"2026-06-15", 0, 0, 5500, 80, std::nullopt, SpeedUnit::Kmh, "calm"},
                        "A",
                        "2026-06-15;Ski boat;A;5500;80;;km/h;calm;80,00;94,13;15,01;80,00;\"Measured in one direction "
                        "only: current and wind are not cancelled out\";Mercury 150;1,87;5000;5800;Solas;Amita 3;"
-                       "14,25;21;3;no;one way"},
+                       "14,25;21;3;no;one way;full throttle;;;;;;;;;;;;;;;"},
         ExportLineCase{"Cupped_propeller_without_diameter",
                        '.',
                        {"2026-06-15", 0, 0, 5500, 78, 82, SpeedUnit::Kmh, ""},
                        "C",
                        "2026-06-15,Ski boat,C,5500,78,82,km/h,,80.00,98.33,18.64,80.00,,Mercury 150,1.87,5000,5800,,,"
-                       "0,21,4,yes,counted"}),
+                       "0,21,4,yes,counted,full throttle,,,,,,,,,,,,,,,"},
+        // A cruise step with its fuel flow and every condition given.
+        ExportLineCase{"Cruise_step_with_conditions",
+                       ',',
+                       {.dateTime = "2026-06-16T08:00",
+                        .engineRpm = 4000,
+                        .speedOneWay = 50,
+                        .speedOtherWay = 52,
+                        .kind = RunKind::Cruise,
+                        .fuelFlow = 4.5,
+                        .fuelFlowUnit = FuelFlowUnit::UsGallonsPerHour,
+                        .conditions = {.people = 3,
+                                       .loadKg = 240,
+                                       .fuelAboard = 80,
+                                       .fuelAboardUnit = FuelAboardUnit::Percent,
+                                       .trim = 2.5,
+                                       .mountingHole = 3,
+                                       .waterC = 18,
+                                       .airC = -2.5,
+                                       .windKmh = 12,
+                                       .windDirection = WindDirection::Head,
+                                       .seaState = "light chop"}},
+                       "A",
+                       "2026-06-16T08:00;Ski boat;A;4000;50;52;km/h;;51,00;68,46;25,50;51,00;;Mercury 150;1,87;5000;"
+                       "5800;Solas;Amita 3;14,25;21;3;no;counted;cruise;4,5;US gal/h;3;240;80;%;2,5;3;18;-2,5;12;head;"
+                       "light chop;;"}),
     velkaro::testing_support::CaseName());
 
 // A text a spreadsheet would take as a formula is written after an

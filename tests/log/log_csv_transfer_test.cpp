@@ -413,8 +413,8 @@ TEST(CsvStatus, SetAsideTravelsWithTheRun)
     const RowId aside = *from->addRun({"2026-06-14T10:10", ids.setup, ids.a, 5600, 80, 84}).value;
     ASSERT_FALSE(from->setRunSetAside(aside, true));
     const std::string text = *from->exportCsv(ids.setup, '.').value;
-    EXPECT_NE(text.find(",counted\r\n"), std::string::npos);
-    EXPECT_NE(text.find(",set aside\r\n"), std::string::npos);
+    EXPECT_NE(text.find(",counted,"), std::string::npos);
+    EXPECT_NE(text.find(",set aside,"), std::string::npos);
 
     auto to = MustOpen(w / "to.velkarolog");
     const ImportOutcome imported = to->importCsv(text, '.', {}, {.createMissing = true});
@@ -425,13 +425,80 @@ TEST(CsvStatus, SetAsideTravelsWithTheRun)
     EXPECT_EQ(runs.value->at(1).status, RunStatus::SetAside);
 
     std::string changed = text;
-    changed.replace(changed.find(",set aside\r\n"), 11, ",ignored");
+    changed.replace(changed.find(",set aside,"), 11, ",ignored,");
     auto third = MustOpen(w / "third.velkarolog");
     const ImportOutcome refused = third->importCsv(changed, '.', {}, {.createMissing = true});
     EXPECT_EQ(refused.added, 0);
     ASSERT_EQ(refused.rejected.size(), 1u);
     EXPECT_EQ(refused.rejected[0].reason,
               "the status \"ignored\" is not counted, one way, with a warning or set aside");
+}
+
+// A cruise step, its fuel flow and the load and conditions come back from
+// the file as they were; words the file does not know refuse the line.
+TEST(CsvMeasures, TravelWithTheRun)
+{
+    Workspace w;
+    auto from = MustOpen(w / "from.velkarolog");
+    const ExampleIds ids = AddExample(*from);
+    BoatSetup setup = *from->setup(ids.setup).value;
+    setup.tankLitres = 180;
+    setup.planingKmh = 28;
+    ASSERT_FALSE(from->updateSetup(setup));
+    const RunInput step{.dateTime = "2026-06-14T10:00",
+                        .setupId = ids.setup,
+                        .propellerId = ids.a,
+                        .engineRpm = 3500,
+                        .speedOneWay = 41,
+                        .speedOtherWay = 43,
+                        .note = "=SUM(A1)",
+                        .kind = RunKind::Cruise,
+                        .fuelFlow = 14.5,
+                        .conditions = {.people = 2,
+                                       .loadKg = 150.5,
+                                       .fuelAboard = 120,
+                                       .trim = -1,
+                                       .mountingHole = 0,
+                                       .waterC = 21,
+                                       .windKmh = 0,
+                                       .windDirection = WindDirection::Cross,
+                                       .seaState = "-calm"}};
+    ASSERT_TRUE(from->addRun(step));
+    for (const char decimal : {'.', ','}) {
+        SCOPED_TRACE(decimal);
+        const std::string text = *from->exportCsv(ids.setup, decimal).value;
+        auto to = MustOpen(w / (std::string("to") + decimal + ".velkarolog"));
+        const ImportOutcome imported = to->importCsv(text, decimal, {}, {.createMissing = true});
+        ASSERT_EQ(imported.added, 1) << (imported.rejected.empty() ? "" : imported.rejected[0].reason);
+        const TrialRun run = to->runs(1, 0, 1).value->front();
+        RunInput expected = step;
+        expected.setupId = run.input.setupId;
+        expected.propellerId = run.input.propellerId;
+        EXPECT_EQ(run.input, expected);
+        EXPECT_EQ(to->setup(1).value->tankLitres, 180);
+        EXPECT_EQ(to->setup(1).value->planingKmh, 28);
+    }
+
+    struct Wrong {
+        const char* from;
+        const char* to;
+        const char* reason;
+    };
+    for (const Wrong& wrong : {Wrong{",cruise,", ",idle,", "the kind \"idle\" is not full throttle or cruise"},
+                               Wrong{",cross,", ",sideways,", "the wind direction \"sideways\" is not head, tail or cross"},
+                               Wrong{",2,150.5,", ",2.5,150.5,",
+                                     "the number of people aboard \"2.5\" is not a whole number from 0 to 1000"},
+                               Wrong{",120,l,", ",120,%,", "the fuel aboard cannot be above 100 %"}}) {
+        SCOPED_TRACE(wrong.to);
+        std::string text = *from->exportCsv(ids.setup, '.').value;
+        ASSERT_NE(text.find(wrong.from), std::string::npos);
+        text.replace(text.find(wrong.from), std::string(wrong.from).size(), wrong.to);
+        auto to = MustOpen(w / "wrong.velkarolog");
+        const ImportOutcome refused = to->importCsv(text, '.', {}, {.createMissing = true});
+        EXPECT_EQ(refused.added, 0);
+        ASSERT_EQ(refused.rejected.size(), 1u);
+        EXPECT_EQ(refused.rejected[0].reason, wrong.reason);
+    }
 }
 
 }  // namespace

@@ -350,7 +350,8 @@ struct PropellerHoleShots {
     std::int64_t ventilated = 0;  // of them, how many ventilated on launch
 };
 
-// One point of the chart per run; speed in the unit asked for.
+// One point of the chart per full-throttle run (the Cruise page has its
+// own); speed in the unit asked for.
 struct ChartPoint {
     RowId runId = 0;
     RowId propellerId = 0;
@@ -450,13 +451,21 @@ using ImportProgress = std::function<bool(std::int64_t done, std::int64_t total)
 //   Two-way speed km/h, Warnings,
 //   Engine, Gear ratio, WOT from, WOT to,                       (the setup's)
 //   Propeller maker, Propeller model, Diameter, Pitch, Blades, Cupped,
-//   Status
+//   Status,
+//   Kind, Fuel flow, Fuel flow unit,
+//   People aboard, Weight carried kg, Fuel aboard, Fuel aboard unit, Trim,
+//   Mounting hole, Water °C, Air °C, Wind km/h, Wind, Sea state,  (the run's)
+//   Tank l, Planing speed km/h                                  (the setup's)
 // "Two-way speed" is in the line's unit. Derived numbers (the speeds, the
 // theoretical speed and the slip) have 2 decimals; the others are written as
 // stored. Warnings are the run's texts joined with "; " in one quoted
 // field. Cupped is "yes" or "no"; an empty WOT field means none. Status is
 // the run's (RunStatus): "counted", "one way", "with a warning" or "set
 // aside"; an import keeps "set aside" and works the others out again.
+// Kind is "full throttle" or "cruise"; Fuel flow unit "l/h" or "US gal/h";
+// Fuel aboard unit "l" or "%"; Wind "head", "tail", "cross" or empty. An
+// empty number is a value not given. A file without these columns holds
+// full-throttle runs.
 // e.g. with ',' as decimal separator:
 //   2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;"light load; trim 2";80,00;94,13;15,01;80,00;;
 //   Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no;counted

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <system_error>
 
 #include "log_fill.h"
@@ -24,19 +25,27 @@ struct BenchLog {
     FilledLog filled;
 };
 
-// One log per size, made once and kept for the whole run.
-BenchLog& LogOf(std::int64_t runs)
+// A season with cruise steps tries 5 propellers, each on the same table of
+// six steps, so that its 100 runs already hold every step of every
+// propeller once (the Cruise page then shows the same 30 points on either
+// log) and 100,000 hold each about 1,100 times.
+constexpr int kCruisePropellers = 5;
+
+// One log per size, made once and kept for the whole run; a season's
+// with cruise steps and conditions apart.
+BenchLog& LogOf(std::int64_t runs, bool cruise = false)
 {
-    static std::map<std::int64_t, BenchLog> logs;
-    BenchLog& entry = logs[runs];
+    static std::map<std::pair<std::int64_t, bool>, BenchLog> logs;
+    BenchLog& entry = logs[{runs, cruise}];
     if (!entry.log) {
-        const fs::path path = fs::temp_directory_path() / ("velkaro-log-bench-" + std::to_string(runs) + ".velkarolog");
+        const fs::path path = fs::temp_directory_path() / ("velkaro-log-bench-" + std::to_string(runs) +
+                                                           (cruise ? "-cruise" : "") + ".velkarolog");
         std::error_code ignored;
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(fs::path(path).concat(suffix), ignored);
         entry.log = std::move(TrialLog::Open(path, OpenMode::CreateNew).log);
         if (entry.log)
-            entry.filled = FillLog(*entry.log, runs, 50).value_or(FilledLog{});
+            entry.filled = FillLog(*entry.log, runs, cruise ? kCruisePropellers : 50, 1, cruise).value_or(FilledLog{});
     }
     return entry;
 }
@@ -84,6 +93,33 @@ void ChartPoints10000(benchmark::State& state)
         benchmark::DoNotOptimize(bench.log->chartPoints(bench.filled.setupId, velkaro::SpeedUnit::Kmh, 0, 10000));
 }
 BENCHMARK(ChartPoints10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the comparison page reads on a season where a third of the runs are
+// cruise steps, each with its conditions: the table, the counts and
+// verdict, whether the loads differ, and Which propeller. It must cost
+// about the same on 100,000 runs as on 100.
+void SummaryWithCruise(benchmark::State& state)
+{
+    BenchLog& bench = LogOf(state.range(0), true);
+    const BoatSetup setup = *bench.log->setup(bench.filled.setupId).value;
+    for (auto _ : state) {
+        const auto rows = bench.log->compare(bench.filled.setupId, velkaro::SpeedUnit::Kmh);
+        benchmark::DoNotOptimize(SummaryOf(*rows.value, setup, velkaro::SpeedUnit::Kmh, ','));
+        benchmark::DoNotOptimize(bench.log->loadsDiffer(bench.filled.setupId));
+        benchmark::DoNotOptimize(bench.log->whichPropeller(bench.filled.setupId, velkaro::SpeedUnit::Kmh, 4000, ','));
+    }
+}
+BENCHMARK(SummaryWithCruise)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Cruise page: every propeller's curve, best step and range.
+void CruisePage(benchmark::State& state)
+{
+    BenchLog& bench = LogOf(state.range(0), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bench.log->cruise(bench.filled.setupId, velkaro::SpeedUnit::Kmh, velkaro::EconomyUnit::KmPerLitre));
+}
+BENCHMARK(CruisePage)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void OpenLog(benchmark::State& state)
 {

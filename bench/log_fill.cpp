@@ -5,7 +5,7 @@
 
 namespace velkaro::triallog {
 
-std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propellers, std::uint32_t seed)
+std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propellers, std::uint32_t seed, bool cruise)
 {
     FilledLog filled;
     const Outcome<RowId> setup = log.addSetup({.name = "Bench boat " + std::to_string(seed),
@@ -13,7 +13,8 @@ std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propeller
                                                .gearRatio = 1.87,
                                                .wotFrom = 5000,
                                                .wotTo = 5800,
-                                               .notes = ""});
+                                               .notes = "",
+                                               .tankLitres = cruise ? std::optional<double>(180) : std::nullopt});
     if (!setup)
         return std::nullopt;
     filled.setupId = *setup.value;
@@ -62,6 +63,30 @@ std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propeller
                          speed + hundredths(random) / 100.0,
                          SpeedUnit::Kmh,
                          i % 3 ? "" : "light load, trim 2"});
+        if (cruise) {
+            RunInput& run = batch.back();
+            if (i % 3 == 2) {
+                // Steps of 500 RPM as an engine maker's table has them, each
+                // a few RPM off.
+                run.kind = RunKind::Cruise;
+                run.engineRpm = 2500 + 500 * static_cast<double>(i / 3 % 6) + hundredths(random) / 10.0;
+                const double cruiseSpeed = run.engineRpm / 1.87 * 21 * 2.54 * 60 / 100000 * 0.8;
+                run.speedOneWay = cruiseSpeed + hundredths(random) / 100.0;
+                run.speedOtherWay = cruiseSpeed + hundredths(random) / 100.0;
+                run.fuelFlow = run.engineRpm * run.engineRpm / 1.0e6 + hundredths(random) / 300.0;
+            }
+            run.conditions = {.people = 1 + static_cast<int>(i % 4),
+                              .loadKg = 80.0 + static_cast<double>(i % 4) * 80,
+                              .fuelAboard = 50 + static_cast<double>(i % 50),
+                              .fuelAboardUnit = FuelAboardUnit::Percent,
+                              .trim = static_cast<double>(i % 5),
+                              .mountingHole = 2,
+                              .waterC = 18,
+                              .airC = 22,
+                              .windKmh = static_cast<double>(i % 20),
+                              .windDirection = WindDirection::Head,
+                              .seaState = "light chop"};
+        }
         if (static_cast<std::int64_t>(batch.size()) == kPerTransaction || i + 1 == runs) {
             if (!log.addRuns(batch))
                 return std::nullopt;

@@ -22,7 +22,10 @@ struct FilledLog {
 };
 
 // The same arguments give the same runs. Writes in transactions of 10,000
-// runs; nullopt (and the log as far as it got) when a write fails.
-std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propellers, std::uint32_t seed = 1);
+// runs; nullopt (and the log as far as it got) when a write fails. With
+// `cruise`, every third run is a cruise step at 2500 to 5000 RPM with its
+// fuel flow, every run has its load and conditions, and the setup a tank.
+std::optional<FilledLog> FillLog(TrialLog& log, std::int64_t runs, int propellers, std::uint32_t seed = 1,
+                                 bool cruise = false);
 
 }  // namespace velkaro::triallog

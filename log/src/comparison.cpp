@@ -129,18 +129,25 @@ Outcome<std::vector<PropellerComparison>> TrialLog::compare(RowId setupId, Speed
     });
 }
 
+// From the summary rows' spread of loads, or the same aggregate over the
+// runs a filter narrows to: the loads differ where a figure spans two
+// values, or is given for some counted runs and not for others.
 Outcome<bool> TrialLog::loadsDiffer(RowId setupId, const LikeForLike& filter) const
 {
     return m_impl->guarded([&] {
+        const std::string sums =
+            filter.any() ? "(" + SummaryAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) + ") x"
+                         : std::string("run_summary x");
         Statement loads(m_impl->db,
-                        "SELECT count(*) FROM (SELECT DISTINCT r.people, r.load_kg FROM run r "
-                        "WHERE r.setup_id = ?1 AND r.kind = 0 AND NOT r.set_aside AND NOT r.flagged "
-                        "AND r.speed_other_way IS NOT NULL" +
-                            LikeForLikeSql(filter, "r", 2) + " LIMIT 2)");
+                        "SELECT min(x.min_people) IS NOT max(x.max_people) OR min(x.min_load_kg) IS NOT "
+                        "max(x.max_load_kg) OR (total(x.people_missing) > 0 AND total(x.people_missing) < "
+                        "total(x.counted)) OR (total(x.load_missing) > 0 AND total(x.load_missing) < "
+                        "total(x.counted)) FROM " +
+                            sums + " WHERE x.setup_id = ?1 AND x.counted > 0");
         loads.bind(1, setupId);
         BindLikeForLike(loads, 2, filter);
         loads.step();
-        return loads.integer(0) > 1;
+        return loads.integer(0) != 0;
     });
 }
 

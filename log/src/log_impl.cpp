@@ -28,9 +28,12 @@ std::string SummaryAggregateSql(const std::string& where)
            "total(c * two_way_kmh_exact) AS sum_two_way_kmh, total(c * engine_rpm) AS sum_engine_rpm, "
            "total(c * slip_exact) AS sum_slip, total(c * slip_without_cup) AS sum_slip_without_cup, "
            "total(w AND NOT set_aside AND ((wot_from IS NOT NULL AND engine_rpm < wot_from) OR "
-           "(wot_to IS NOT NULL AND engine_rpm > wot_to))) AS runs_outside_wot, total(NOT w) AS cruise "
+           "(wot_to IS NOT NULL AND engine_rpm > wot_to))) AS runs_outside_wot, total(NOT w) AS cruise, "
+           "min(CASE WHEN c THEN people END) AS min_people, max(CASE WHEN c THEN people END) AS max_people, "
+           "total(c AND people IS NULL) AS people_missing, min(CASE WHEN c THEN load_kg END) AS min_load_kg, "
+           "max(CASE WHEN c THEN load_kg END) AS max_load_kg, total(c AND load_kg IS NULL) AS load_missing "
            "FROM (SELECT r.setup_id, r.propeller_id, r.engine_rpm, r.two_way_kmh_exact, r.slip_exact, "
-           "r.slip_without_cup, r.set_aside, s.wot_from, s.wot_to, (r.kind = 0) AS w, "
+           "r.slip_without_cup, r.set_aside, r.people, r.load_kg, s.wot_from, s.wot_to, (r.kind = 0) AS w, "
            "(r.kind = 0 AND NOT r.set_aside AND r.speed_other_way IS NULL) AS o, "
            "(r.kind = 0 AND NOT r.set_aside AND r.speed_other_way IS NOT NULL AND r.flagged) AS f, "
            "(r.kind = 0 AND NOT r.set_aside AND r.speed_other_way IS NOT NULL AND NOT r.flagged) AS c "
@@ -65,7 +68,8 @@ void SummarisePair(sqlite3* db, RowId setupId, RowId propellerId)
     Statement insert(db,
                      "INSERT INTO run_summary (setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
                      "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, "
-                     "runs_outside_wot, cruise) " +
+                     "runs_outside_wot, cruise, min_people, max_people, people_missing, min_load_kg, max_load_kg, "
+                     "load_missing) " +
                          SummaryAggregateSql(where));
     insert.bind(1, setupId).bind(2, propellerId).run();
     Statement removeCruise(db, "DELETE FROM cruise_summary WHERE setup_id = ?1 AND propeller_id = ?2");

@@ -150,8 +150,11 @@ CREATE INDEX run_track_pass_by_time ON run_track_pass (start_ms, end_ms);
     // size and a planing speed. The summary counts only full-throttle runs
     // in the comparison's figures and the cruise steps apart, and the
     // cruise steps are summed per hundred RPM so that the Cruise page reads
-    // a few rows per propeller on a season of any length. Every run of an
-    // earlier version is a full-throttle run, so nothing is worked out again.
+    // a few rows per propeller on a season of any length; the summary also
+    // keeps the spread of the counted runs' loads, so that a comparison over
+    // different loads is told without reading the runs. Every run of an
+    // earlier version is a full-throttle run without a load, so nothing is
+    // worked out again: every counted run of a summary lacks a load.
     {3,
      R"sql(
 ALTER TABLE setup ADD COLUMN tank_litres REAL CHECK (tank_litres > 0);
@@ -173,8 +176,16 @@ ALTER TABLE run ADD COLUMN wind_direction INTEGER NOT NULL DEFAULT 0 CHECK (wind
 ALTER TABLE run ADD COLUMN sea_state TEXT NOT NULL DEFAULT '';
 DROP INDEX run_by_setup_propeller;
 CREATE INDEX run_by_setup_propeller ON run (setup_id, propeller_id, kind, engine_rpm, two_way_kmh, slip_percent,
-    set_aside, flagged, speed_other_way, two_way_kmh_exact, slip_exact, slip_without_cup, fuel_flow_lph);
+    set_aside, flagged, speed_other_way, two_way_kmh_exact, slip_exact, slip_without_cup, fuel_flow_lph, people,
+    load_kg);
 ALTER TABLE run_summary ADD COLUMN cruise INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE run_summary ADD COLUMN min_people INTEGER;
+ALTER TABLE run_summary ADD COLUMN max_people INTEGER;
+ALTER TABLE run_summary ADD COLUMN people_missing INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE run_summary ADD COLUMN min_load_kg REAL;
+ALTER TABLE run_summary ADD COLUMN max_load_kg REAL;
+ALTER TABLE run_summary ADD COLUMN load_missing INTEGER NOT NULL DEFAULT 0;
+UPDATE run_summary SET people_missing = counted, load_missing = counted;
 CREATE TABLE cruise_summary (
     setup_id INTEGER NOT NULL REFERENCES setup (id),
     propeller_id INTEGER NOT NULL REFERENCES propeller (id),

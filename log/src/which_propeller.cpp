@@ -34,7 +34,7 @@ Outcome<RankingAnswer> TrialLog::whichPropeller(RowId setupId, SpeedUnit unit, d
         // alone is worth naming, and so is its lack of top-speed runs.
         Statement propellers(m_impl->db,
                              "SELECT p.id, p.label, p.pitch FROM propeller p WHERE p.id IN "
-                             "(SELECT propeller_id FROM run WHERE setup_id = ?1 UNION "
+                             "(SELECT propeller_id FROM run_summary WHERE setup_id = ?1 UNION "
                              "SELECT propeller_id FROM hole_shot WHERE setup_id = ?1) ORDER BY p.label, p.id");
         propellers.bind(1, setupId);
         while (propellers.step()) {

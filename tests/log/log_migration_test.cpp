@@ -168,6 +168,18 @@ TEST(SeasonOfVersion2, IsBroughtToThisVersionWithEveryFigure)
     EXPECT_EQ(first.input.kind, RunKind::FullThrottle);
     EXPECT_EQ(first.input.conditions, Conditions{});
     EXPECT_EQ(log.setup(1).value->tankLitres, std::nullopt);
+
+    // None of its runs has a load: alike. A new propeller's run with two
+    // aboard makes the setup's loads differ, the other propellers' runs
+    // being without one.
+    EXPECT_FALSE(*log.loadsDiffer(1).value);
+    RunInput loaded = first.input;
+    loaded.propellerId = *log.addPropeller({.label = "25 in", .pitch = 25}).value;
+    loaded.dateTime = "2026-08-01T10:00";
+    loaded.conditions.people = 2;
+    loaded.conditions.loadKg = 160;
+    ASSERT_TRUE(log.addRun(loaded));
+    EXPECT_TRUE(*log.loadsDiffer(1).value);
 }
 
 #ifndef _WIN32

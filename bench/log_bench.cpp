@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "log_fill.h"
 
@@ -38,8 +38,8 @@ BenchLog& LogOf(std::int64_t runs, bool cruise = false)
     static std::map<std::pair<std::int64_t, bool>, BenchLog> logs;
     BenchLog& entry = logs[{runs, cruise}];
     if (!entry.log) {
-        const fs::path path = fs::temp_directory_path() / ("velkaro-log-bench-" + std::to_string(runs) +
-                                                           (cruise ? "-cruise" : "") + ".velkarolog");
+        const fs::path path = fs::temp_directory_path() /
+                              ("velkaro-log-bench-" + std::to_string(runs) + (cruise ? "-cruise" : "") + ".velkarolog");
         std::error_code ignored;
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(fs::path(path).concat(suffix), ignored);

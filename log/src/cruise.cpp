@@ -52,8 +52,8 @@ std::optional<CruiseStep> StepOf(const Statement& row, int first)
     if (fuelSteps <= 0)
         return std::nullopt;
     const auto n = static_cast<double>(fuelSteps);
-    return CruiseStep{row.real(first + 4) / n, row.real(first + 5) / n, row.real(first + 6) / n,
-                      FuelFlowUnit::LitresPerHour};
+    return CruiseStep{
+        row.real(first + 4) / n, row.real(first + 5) / n, row.real(first + 6) / n, FuelFlowUnit::LitresPerHour};
 }
 
 }  // namespace

@@ -89,8 +89,10 @@ inline constexpr std::array<const char*, kCsvColumnCount> kCsvColumns = {"Date a
                                                                          "Fuel aboard unit",
                                                                          "Trim",
                                                                          "Mounting hole",
-                                                                         "Water \xC2\xB0" "C",
-                                                                         "Air \xC2\xB0" "C",
+                                                                         "Water \xC2\xB0"
+                                                                         "C",
+                                                                         "Air \xC2\xB0"
+                                                                         "C",
                                                                          "Wind km/h",
                                                                          "Wind",
                                                                          "Sea state",

@@ -12,26 +12,11 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The columns whose numbers are read (the derived ones are worked out again).
-constexpr std::array<CsvColumn, 20> kNumberColumns = {kRpmColumn,
-                                                     kOneWayColumn,
-                                                     kOtherWayColumn,
-                                                     kGearRatioColumn,
-                                                     kWotFromColumn,
-                                                     kWotToColumn,
-                                                     kDiameterColumn,
-                                                     kPitchColumn,
-                                                     kBladesColumn,
-                                                     kFuelFlowColumn,
-                                                     kPeopleColumn,
-                                                     kLoadColumn,
-                                                     kFuelAboardColumn,
-                                                     kTrimColumn,
-                                                     kMountingHoleColumn,
-                                                     kWaterColumn,
-                                                     kAirColumn,
-                                                     kWindColumn,
-                                                     kTankColumn,
-                                                     kPlaningSpeedColumn};
+constexpr std::array<CsvColumn, 20> kNumberColumns = {
+    kRpmColumn,    kOneWayColumn,   kOtherWayColumn,   kGearRatioColumn, kWotFromColumn,
+    kWotToColumn,  kDiameterColumn, kPitchColumn,      kBladesColumn,    kFuelFlowColumn,
+    kPeopleColumn, kLoadColumn,     kFuelAboardColumn, kTrimColumn,      kMountingHoleColumn,
+    kWaterColumn,  kAirColumn,      kWindColumn,       kTankColumn,      kPlaningSpeedColumn};
 
 }  // namespace
 

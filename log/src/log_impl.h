@@ -47,6 +47,9 @@ std::string CruiseAggregateSql(const std::string& where);
 // Each propeller's clean cruise steps per hundred RPM that have a fuel
 // flow, as the core ranks economy on them, by RPM.
 std::map<RowId, std::vector<CruiseStep>> CruiseStepsOf(sqlite3* db, RowId setupId, const LikeForLike& filter);
+// A new hole shot's row, checked first; its id. One from a track the log
+// already holds for the setup is refused in words.
+RowId InsertHoleShot(sqlite3* db, const HoleShot& holeShot);
 // A propeller's times to plane over its hole shots not set aside, as the
 // filter narrows them.
 std::vector<double> SecondsToPlane(sqlite3* db, RowId setupId, RowId propellerId, const LikeForLike& filter);

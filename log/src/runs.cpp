@@ -119,7 +119,7 @@ Outcome<RowId> TrialLog::addRun(const RunInput& run)
     return m_impl->guarded([&] { return m_impl->write([&] { return m_impl->insertRun(run); }); });
 }
 
-Outcome<std::vector<RowId>> TrialLog::addRuns(const std::vector<RunInput>& runs)
+Outcome<std::vector<RowId>> TrialLog::addRuns(const std::vector<RunInput>& runs, const std::vector<HoleShot>& holeShots)
 {
     return m_impl->guarded([&] {
         return m_impl->write([&] {
@@ -127,6 +127,8 @@ Outcome<std::vector<RowId>> TrialLog::addRuns(const std::vector<RunInput>& runs)
             ids.reserve(runs.size());
             for (const RunInput& run : runs)
                 ids.push_back(m_impl->insertRun(run));
+            for (const HoleShot& shot : holeShots)
+                InsertHoleShot(m_impl->db, shot);
             return ids;
         });
     });

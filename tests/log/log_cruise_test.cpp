@@ -29,8 +29,8 @@ RunInput Step(RowId setup, RowId propeller, double rpm, double kmh, std::optiona
 {
     static int minute = 0;
     ++minute;
-    const std::string time = "2026-07-01T" + std::to_string(10 + minute / 60) + ":" +
-                             (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60);
+    const std::string time = "2026-07-01T" + std::to_string(10 + minute / 60) + ":" + (minute % 60 < 10 ? "0" : "") +
+                             std::to_string(minute % 60);
     return {.dateTime = time,
             .setupId = setup,
             .propellerId = propeller,
@@ -101,32 +101,31 @@ TEST_P(CruiseCurve, MatchesTheTableWorkedByHand)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CruiseCurve,
-    testing::Values(
-        CurveCase{"Kmh_km_per_litre",
-                  SpeedUnit::Kmh,
-                  false,
-                  {"3000 30,00 3,00", "4000 51,00 3,19", "5000 70,00 -", "5500 60,00 3,17"},
-                  "4000 51,00",
-                  "318,75"},
-        // The fewest litres is the furthest on a litre: the same best step.
-        CurveCase{"Kmh_litres_per_100_km",
-                  SpeedUnit::Kmh,
-                  true,
-                  {"3000 30,00 33,33", "4000 51,00 31,37", "5000 70,00 -", "5500 60,00 31,55"},
-                  "4000 51,00",
-                  "318,75"},
-        CurveCase{"Mph_miles_per_us_gallon",
-                  SpeedUnit::Mph,
-                  false,
-                  {"3000 18,65 7,06", "4000 31,70 7,50", "5000 43,51 -", "5500 37,29 7,46"},
-                  "4000 31,70",
-                  "198,10"},
-        CurveCase{"Knots_nautical_miles_per_us_gallon",
-                  SpeedUnit::Knots,
-                  false,
-                  {"3000 16,20 6,13", "4000 27,54 6,52", "5000 37,80 -", "5500 32,40 6,48"},
-                  "4000 27,54",
-                  "172,11"}),
+    testing::Values(CurveCase{"Kmh_km_per_litre",
+                              SpeedUnit::Kmh,
+                              false,
+                              {"3000 30,00 3,00", "4000 51,00 3,19", "5000 70,00 -", "5500 60,00 3,17"},
+                              "4000 51,00",
+                              "318,75"},
+                    // The fewest litres is the furthest on a litre: the same best step.
+                    CurveCase{"Kmh_litres_per_100_km",
+                              SpeedUnit::Kmh,
+                              true,
+                              {"3000 30,00 33,33", "4000 51,00 31,37", "5000 70,00 -", "5500 60,00 31,55"},
+                              "4000 51,00",
+                              "318,75"},
+                    CurveCase{"Mph_miles_per_us_gallon",
+                              SpeedUnit::Mph,
+                              false,
+                              {"3000 18,65 7,06", "4000 31,70 7,50", "5000 43,51 -", "5500 37,29 7,46"},
+                              "4000 31,70",
+                              "198,10"},
+                    CurveCase{"Knots_nautical_miles_per_us_gallon",
+                              SpeedUnit::Knots,
+                              false,
+                              {"3000 16,20 6,13", "4000 27,54 6,52", "5000 37,80 -", "5500 32,40 6,48"},
+                              "4000 27,54",
+                              "172,11"}),
     [](const testing::TestParamInfo<CurveCase>& param) { return param.param.name; });
 
 // Cruise steps are not full-throttle runs: the comparison's figures and
@@ -173,8 +172,14 @@ TEST(HoleShots, BestAndAverageOverThoseAlike)
     Workspace w;
     auto log = MustOpen(w / "holeshots.velkarolog");
     const ExampleIds ids = AddExample(*log);
-    const auto add = [&](RowId propeller, std::optional<double> plane, std::optional<double> speed,
-                         double to = 50, SpeedUnit unit = SpeedUnit::Kmh, bool setAside = false,
+    const auto add = [&](RowId propeller,
+                         std::optional<double>
+                             plane,
+                         std::optional<double>
+                             speed,
+                         double to = 50,
+                         SpeedUnit unit = SpeedUnit::Kmh,
+                         bool setAside = false,
                          bool ventilated = false) {
         return log->addHoleShot({.dateTime = "2026-07-02T09:00",
                                  .setupId = ids.setup,
@@ -240,13 +245,48 @@ TEST(HoleShots, GoWithTheirRun)
     ASSERT_FALSE(log->deleteRun(runId));
     EXPECT_TRUE(shots().empty());
 
-    ASSERT_TRUE(log->addHoleShot({.dateTime = "2026-06-15", .setupId = ids.setup, .propellerId = ids.c,
-                                  .secondsToPlane = 3.5}));
+    ASSERT_TRUE(log->addHoleShot(
+        {.dateTime = "2026-06-15", .setupId = ids.setup, .propellerId = ids.c, .secondsToPlane = 3.5}));
     const Status refused = log->deletePropeller(ids.c);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "The propeller \"C\" still has 1 hole shot");
     EXPECT_FALSE(log->deletePropellerWithRuns(ids.c));
     EXPECT_TRUE(shots().empty());
+}
+
+// A GPS track's hole shot comes with the track's runs, in their
+// transaction: the same one again refuses the whole import and adds none
+// of it; another setup may hold it.
+TEST(HoleShots, FromATrackAreKeptOnce)
+{
+    Workspace w;
+    auto log = MustOpen(w / "track.velkarolog");
+    const ExampleIds ids = AddExample(*log);
+    const HoleShot shot{.dateTime = "2026-05-23T11:02:03",
+                        .setupId = ids.setup,
+                        .propellerId = ids.a,
+                        .secondsToPlane = 3.4,
+                        .secondsToSpeed = 6.2,
+                        .trackName = "trial.gpx",
+                        .startMs = 1779526923000};
+    RunInput run{.dateTime = "2026-05-23T11:05",
+                 .setupId = ids.setup,
+                 .propellerId = ids.a,
+                 .engineRpm = 5500,
+                 .speedOneWay = 78,
+                 .speedOtherWay = 82};
+    ASSERT_TRUE(log->addRuns({run}, {shot}));
+    run.dateTime = "2026-05-23T11:09";
+    const auto again = log->addRuns({run}, {shot});
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.failure->message, "The hole shot of trial.gpx is already in the log, of 2026-05-23 11:02:03");
+    EXPECT_EQ(*log->runCount(ids.setup).value, 1);
+    EXPECT_EQ(log->holeShots(ids.setup).value->size(), 1U);
+
+    const RowId other = *log->addSetup({.name = "Other boat", .gearRatio = 2}).value;
+    HoleShot elsewhere = shot;
+    elsewhere.setupId = other;
+    EXPECT_TRUE(log->addRuns({}, {elsewhere}));
 }
 
 struct RefusedHoleShot {
@@ -276,7 +316,8 @@ TEST_P(HoleShotRefusals, SayWhyAndAddNothing)
 INSTANTIATE_TEST_SUITE_P(
     Table, HoleShotRefusals,
     testing::Values(
-        RefusedHoleShot{"No_time", {.dateTime = "2026-07-01"}, "A hole shot needs the time to plane or the time to speed"},
+        RefusedHoleShot{
+            "No_time", {.dateTime = "2026-07-01"}, "A hole shot needs the time to plane or the time to speed"},
         RefusedHoleShot{"Zero_seconds",
                         {.dateTime = "2026-07-01", .secondsToPlane = 0},
                         "A hole-shot time must be a number of seconds above 0"},
@@ -423,8 +464,8 @@ TEST_F(Season, WithDifferentLoadsSaysSoAndNarrowsToLikeForLike)
         EXPECT_EQ(rows, "19 in 1 run: 1 counted 79,00; 21 in 1 run: 1 counted 81,00; ");
     }
     // A run without the value a filter asks about cannot be shown alike.
-    EXPECT_TRUE(log->compare(ids.setup, SpeedUnit::Kmh, ComparisonColumn::Label, false, {.mountingHole = 2})
-                    .value->empty());
+    EXPECT_TRUE(
+        log->compare(ids.setup, SpeedUnit::Kmh, ComparisonColumn::Label, false, {.mountingHole = 2}).value->empty());
 }
 
 }  // namespace

@@ -96,14 +96,18 @@ const std::string kFullHeaderComma =
     "Date and time;Setup;Propeller;RPM;Speed one way;Speed other way;Unit;Note;Two-way speed;"
     "Theoretical speed km/h;Slip %;Two-way speed km/h;Warnings;Engine;Gear ratio;WOT from;WOT to;"
     "Propeller maker;Propeller model;Diameter;Pitch;Blades;Cupped;Status;Kind;Fuel flow;Fuel flow unit;"
-    "People aboard;Weight carried kg;Fuel aboard;Fuel aboard unit;Trim;Mounting hole;Water \xC2\xB0" "C;"
-    "Air \xC2\xB0" "C;Wind km/h;Wind;Sea state;Tank l;Planing speed km/h\r\n";
+    "People aboard;Weight carried kg;Fuel aboard;Fuel aboard unit;Trim;Mounting hole;Water \xC2\xB0"
+    "C;"
+    "Air \xC2\xB0"
+    "C;Wind km/h;Wind;Sea state;Tank l;Planing speed km/h\r\n";
 const std::string kFullHeaderPoint =
     "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
     "Theoretical speed km/h,Slip %,Two-way speed km/h,Warnings,Engine,Gear ratio,WOT from,WOT to,"
     "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped,Status,Kind,Fuel flow,Fuel flow unit,"
-    "People aboard,Weight carried kg,Fuel aboard,Fuel aboard unit,Trim,Mounting hole,Water \xC2\xB0" "C,"
-    "Air \xC2\xB0" "C,Wind km/h,Wind,Sea state,Tank l,Planing speed km/h\r\n";
+    "People aboard,Weight carried kg,Fuel aboard,Fuel aboard unit,Trim,Mounting hole,Water \xC2\xB0"
+    "C,"
+    "Air \xC2\xB0"
+    "C,Wind km/h,Wind,Sea state,Tank l,Planing speed km/h\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvExport,
@@ -112,12 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                    ',',
                    kBom + kFullHeaderComma +
                        "2026-06-14T10:32;Ski boat;A;5500;78;82;km/h;\"light load; trim 2, \"\"calm\"\"\";80,00;"
-                       "94,13;15,01;80,00;;Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no;counted;full throttle;;;;;;;;;;;;;;;\r\n"},
+                       "94,13;15,01;80,00;;Mercury 150;1,87;5000;5800;Solas;Amita 3;14,25;21;3;no;counted;full "
+                       "throttle;;;;;;;;;;;;;;;\r\n"},
         ExportCase{"Decimal_point",
                    '.',
                    kBom + kFullHeaderPoint +
                        "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,\"light load; trim 2, \"\"calm\"\"\",80.00,"
-                       "94.13,15.01,80.00,,Mercury 150,1.87,5000,5800,Solas,Amita 3,14.25,21,3,no,counted,full throttle,,,,,,,,,,,,,,,\r\n"}),
+                       "94.13,15.01,80.00,,Mercury 150,1.87,5000,5800,Solas,Amita 3,14.25,21,3,no,counted,full "
+                       "throttle,,,,,,,,,,,,,,,\r\n"}),
     velkaro::testing_support::CaseName());
 
 // Each line carries what its figures and warnings come from; the derived

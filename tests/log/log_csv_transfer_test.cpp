@@ -484,11 +484,11 @@ TEST(CsvMeasures, TravelWithTheRun)
         const char* to;
         const char* reason;
     };
-    for (const Wrong& wrong : {Wrong{",cruise,", ",idle,", "the kind \"idle\" is not full throttle or cruise"},
-                               Wrong{",cross,", ",sideways,", "the wind direction \"sideways\" is not head, tail or cross"},
-                               Wrong{",2,150.5,", ",2.5,150.5,",
-                                     "the number of people aboard \"2.5\" is not a whole number from 0 to 1000"},
-                               Wrong{",120,l,", ",120,%,", "the fuel aboard cannot be above 100 %"}}) {
+    for (const Wrong& wrong :
+         {Wrong{",cruise,", ",idle,", "the kind \"idle\" is not full throttle or cruise"},
+          Wrong{",cross,", ",sideways,", "the wind direction \"sideways\" is not head, tail or cross"},
+          Wrong{",2,150.5,", ",2.5,150.5,", "the number of people aboard \"2.5\" is not a whole number from 0 to 1000"},
+          Wrong{",120,l,", ",120,%,", "the fuel aboard cannot be above 100 %"}}) {
         SCOPED_TRACE(wrong.to);
         std::string text = *from->exportCsv(ids.setup, '.').value;
         ASSERT_NE(text.find(wrong.from), std::string::npos);

@@ -326,6 +326,18 @@ private:
         return runs.value.value_or(std::vector<velkaro::triallog::TrialRun>{});
     }
 
+    static std::vector<velkaro::triallog::HoleShot> holeShotsInTheLog()
+    {
+        velkaro::ui::DestroyWindowSet();
+        auto log =
+            velkaro::triallog::TrialLog::Open(std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
+                                              velkaro::triallog::OpenMode::OpenExisting)
+                .log;
+        if (!log)
+            return {};
+        return log->holeShots(1).value.value_or(std::vector<velkaro::triallog::HoleShot>{});
+    }
+
     // A simulated sea trial of four pairs (65, 65, 45 and 30 km/h through
     // the water, 2.5 km/h of current) written as a GPX file at 1 Hz.
     static velkaro::track::testing::Trial writeTrial(const QString& path)
@@ -1119,22 +1131,23 @@ private slots:
         QTest::addColumn<QList<int>>("addedRpms");
         const QList<int> fourAt5500 = {5500, 5500, 5500, 5500};
         QTest::newRow("one RPM for all") << "C" << 0 << "5500" << QStringList() << -1 << false
-                                         << "4 runs were added to the log." << fourAt5500;
+                                         << "4 runs and 1 hole shot were added to the log." << fourAt5500;
         QTest::newRow("an RPM per row") << "C" << 0 << "" << QStringList({"5500", "5400", "5300", "5200"}) << -1
-                                        << false << "4 runs were added to the log."
+                                        << false << "4 runs and 1 hole shot were added to the log."
                                         << QList<int>({5500, 5400, 5300, 5200});
         QTest::newRow("a row's own RPM before the one for all")
-            << "C" << 0 << "5500" << QStringList({"", "5450"}) << -1 << false << "4 runs were added to the log."
-            << QList<int>({5500, 5450, 5500, 5500});
+            << "C" << 0 << "5500" << QStringList({"", "5450"}) << -1 << false
+            << "4 runs and 1 hole shot were added to the log." << QList<int>({5500, 5450, 5500, 5500});
         QTest::newRow("a run unticked") << "C" << 0 << "5500" << QStringList() << 2 << false
-                                        << "3 runs were added to the log." << QList<int>({5500, 5500, 5500});
+                                        << "3 runs and 1 hole shot were added to the log."
+                                        << QList<int>({5500, 5500, 5500});
         QTest::newRow("an RPM missing") << "C" << 0 << "" << QStringList({"5500", "5400", "", "5200"}) << -1 << false
                                         << "Type the RPM of passes 5 + 6." << QList<int>();
         QTest::newRow("an RPM that is no number") << "C" << 0 << "55OO" << QStringList() << -1 << false
                                                   << "The RPM of passes 1 + 2 is not a number above 0." << QList<int>();
         QTest::newRow("cancelled") << "C" << 0 << "5500" << QStringList() << -1 << true << "" << QList<int>();
         QTest::newRow("comma, in mph") << "de_DE" << 1 << "5500" << QStringList() << -1 << false
-                                       << "4 runs were added to the log." << fourAt5500;
+                                       << "4 runs and 1 hole shot were added to the log." << fourAt5500;
     }
     void trackImport()
     {
@@ -1260,6 +1273,21 @@ private slots:
             QVERIFY2(QString::fromStdString(run.note).contains(QStringLiteral(", pass %1 ").arg(2 * r + 2)),
                      run.note.c_str());
         }
+        // The trial's hole shot came with the runs, timed to the default
+        // planing speed and to the speed of "0 to" in the unit shown; at 1
+        // point a second the time is known to about a second.
+        const std::vector<velkaro::triallog::HoleShot> shots = holeShotsInTheLog();
+        QCOMPARE(shots.size(), runs.empty() ? std::size_t{0} : std::size_t{1});
+        if (!shots.empty()) {
+            const velkaro::triallog::HoleShot& shot = shots.front();
+            QCOMPARE(shot.propellerId, velkaro::triallog::RowId{2});
+            QCOMPARE(shot.unit, static_cast<velkaro::SpeedUnit>(unit));
+            QCOMPARE(shot.toSpeed, unit == 1 ? 30.0 : 50.0);
+            QCOMPARE(shot.trackName.value_or(""), std::string("trial.gpx"));
+            QVERIFY(shot.secondsToPlane);
+            QVERIFY2(std::fabs(*shot.secondsToPlane - trial.holeShots.front().secondsToPlane) <= 1.0,
+                     qPrintable(QString::number(*shot.secondsToPlane)));
+        }
     }
 
     // The same track imported again adds nothing: its passes are in the log,
@@ -1288,7 +1316,7 @@ private slots:
         QVERIFY(first);
         QVERIFY(second);
         QCOMPARE(answerer.boxes().size(), std::size_t{2});
-        QCOMPARE(answerer.boxes()[0].text, QStringLiteral("4 runs were added to the log."));
+        QCOMPARE(answerer.boxes()[0].text, QStringLiteral("4 runs and 1 hole shot were added to the log."));
         QVERIFY2(answerer.boxes()[1].text.startsWith(
                      QLatin1String("Pass 1 of trial.gpx is already in the log: pass 1 of trial.gpx, in the run of ")),
                  qPrintable(answerer.boxes()[1].text));

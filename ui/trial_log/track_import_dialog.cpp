@@ -1,6 +1,7 @@
 #include "trial_log/track_import_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -29,10 +30,6 @@ namespace {
 
 constexpr int kImportTextSize = 11;
 constexpr int kImportLabelSize = 15;
-// Hole shots are timed to these (the reader's defaults).
-constexpr int kPlaningKmh = 30;
-constexpr int kTargetKmh = 50;
-
 QDateTime TrackLocalTime(std::int64_t utcMs) { return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime); }
 
 QLabel* MakeImportLabel(QWidget* parent, const char* caption, QWidget* buddy)
@@ -60,7 +57,9 @@ TrackImportDialog::TrackImportDialog(const QString& trackPath, const TrackReadin
     setModal(true);
     setSizeGripEnabled(true);
     UseSystemBackground(this, kButtonFaceRole);
-    m_runs = ProposeRuns(reading.analysis, LogStd(trackName));
+    m_trackName = LogStd(trackName);
+    m_runs = ProposeRuns(reading.analysis, m_trackName);
+    m_holeShots = reading.analysis.holeShots;
 
     Summary = new QLabel(this);
     Summary->setObjectName(QStringLiteral("Summary"));
@@ -146,11 +145,16 @@ TrackImportDialog::TrackImportDialog(const QString& trackPath, const TrackReadin
     HoleShots->setTextFormat(Qt::PlainText);
     HoleShots->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fillHoleShots(reading);
+    ImportHoleShots = new QCheckBox(QStringLiteral("Import the &hole shots with the runs"), this);
+    ImportHoleShots->setObjectName(QStringLiteral("ImportHoleShots"));
+    ImportHoleShots->setAccessibleName(QStringLiteral("Import the hole shots with the runs"));
+    ImportHoleShots->setChecked(!m_holeShots.empty());
+    ImportHoleShots->setEnabled(!m_holeShots.empty());
 
     ImportButton = new QPushButton(QStringLiteral("&Import"), this);
     ImportButton->setObjectName(QStringLiteral("ImportButton"));
     ImportButton->setAutoDefault(false);
-    ImportButton->setEnabled(!m_runs.empty());
+    ImportButton->setEnabled(!m_runs.empty() || !m_holeShots.empty());
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
@@ -169,13 +173,15 @@ TrackImportDialog::TrackImportDialog(const QString& trackPath, const TrackReadin
         MakeImportLabel(this, "Runs &found (untick a run to leave it out; type its RPM in its row)", ProposedRuns));
     column->addWidget(ProposedRuns, 2);
     column->addWidget(HoleShots);
+    column->addWidget(ImportHoleShots);
     column->addLayout(buttons);
     resize(760, 560);
 
     setTabOrder(SetupChoice, PropellerChoice);
     setTabOrder(PropellerChoice, RpmForAll);
     setTabOrder(RpmForAll, ProposedRuns);
-    setTabOrder(ProposedRuns, ImportButton);
+    setTabOrder(ProposedRuns, ImportHoleShots);
+    setTabOrder(ImportHoleShots, ImportButton);
     setTabOrder(ImportButton, CancelButton);
     SetupChoice->setFocus(Qt::TabFocusReason);
 }
@@ -249,14 +255,13 @@ void TrackImportDialog::fillHoleShots(const TrackReading& reading)
                            .arg(++number)
                            .arg(TrackLocalTime(std::llround(shot.startMs)).toString(QStringLiteral("HH:mm:ss")))
                            .arg(SecondsText(shot.secondsToPlane, m_choices.separator))
-                           .arg(kPlaningKmh);
+                           .arg(LogNumber(m_choices.planingKmh, m_choices.separator));
         if (shot.secondsToTarget)
-            line += QStringLiteral(", 0 to %1 km/h in %2")
-                        .arg(kTargetKmh)
+            line += QStringLiteral(", 0 to %1 %2 in %3")
+                        .arg(LogNumber(m_choices.toSpeed, m_choices.separator), UnitName(m_choices.unit))
                         .arg(SecondsText(*shot.secondsToTarget, m_choices.separator));
         lines << line + QLatin1Char('.');
     }
-    lines << QStringLiteral("Hole shots are shown, not imported: the log has no place for them yet.");
     HoleShots->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -275,7 +280,8 @@ void TrackImportDialog::importChosen()
     for (int r = 0; r < ProposedRuns->rowCount(); ++r)
         if (ProposedRuns->item(r, Passes)->checkState() == Qt::Checked)
             chosen.push_back({&m_runs[static_cast<std::size_t>(r)], LogStd(ProposedRuns->item(r, Rpm)->text())});
-    if (chosen.empty()) {
+    const bool withHoleShots = ImportHoleShots->isChecked() && !m_holeShots.empty();
+    if (chosen.empty() && !withHoleShots) {
         ShowErrorBox(windowTitle(), QStringLiteral("Tick the runs to import."));
         return;
     }
@@ -294,7 +300,19 @@ void TrackImportDialog::importChosen()
     choices.localTime = [](std::int64_t utcMs) {
         return LogStd(TrackLocalTime(utcMs).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
     };
-    const BuiltRuns built = BuildRunInputs(chosen, choices);
+    BuiltRuns built = BuildRunInputs(chosen, choices);
+    if (withHoleShots && !built.problem)
+        for (const track::HoleShot& shot : m_holeShots)
+            built.holeShots.push_back({.dateTime = choices.localTime(std::llround(shot.startMs)),
+                                       .setupId = choices.setupId,
+                                       .propellerId = choices.propellerId,
+                                       .secondsToPlane = shot.secondsToPlane,
+                                       .secondsToSpeed = shot.secondsToTarget,
+                                       .toSpeed = m_choices.toSpeed,
+                                       .unit = m_choices.unit,
+                                       .note = "GPS track " + m_trackName,
+                                       .trackName = m_trackName,
+                                       .startMs = std::llround(shot.startMs)});
     if (built.problem) {
         ShowErrorBox(windowTitle(), LogText(*built.problem) + QLatin1Char('.'));
         return;
@@ -305,6 +323,7 @@ void TrackImportDialog::importChosen()
             return;
         }
     m_imported = static_cast<int>(built.inputs.size());
+    m_importedHoleShots = static_cast<int>(built.holeShots.size());
     accept();
 }
 

@@ -25,6 +25,7 @@
 #include "trial_log/track_reading.h"
 #include "trial_log/track_runs.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +46,10 @@ struct TrackImportChoices {
     std::int64_t setup = 0;  // chosen at first
     SpeedUnit unit = SpeedUnit::Kmh;
     char separator = '.';
+    // What the track's hole shots were timed to: the first setup's planing
+    // speed, and the speed of "0 to" in `unit`.
+    double planingKmh = 30;
+    double toSpeed = 50;
 };
 
 class TrackImportDialog : public QDialog {
@@ -60,8 +65,9 @@ public:
     // when the log refuses them, which is shown while the dialog stays open.
     void setImporter(std::function<std::optional<QString>(const BuiltRuns&)> importer);
 
-    // How many runs the last accepted import added.
+    // How many runs and hole shots the last accepted import added.
     int imported() const { return m_imported; }
+    int importedHoleShots() const { return m_importedHoleShots; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +81,9 @@ private:
     TrackImportChoices m_choices;
     std::function<std::optional<QString>(const BuiltRuns&)> m_importer;
     int m_imported = 0;
+    int m_importedHoleShots = 0;
+    std::vector<track::HoleShot> m_holeShots;
+    std::string m_trackName;
 
     TrackPlot* Plot = nullptr;
     QLabel* Summary = nullptr;
@@ -83,6 +92,7 @@ private:
     QLineEdit* RpmForAll = nullptr;
     QTableWidget* ProposedRuns = nullptr;
     QLabel* HoleShots = nullptr;
+    QCheckBox* ImportHoleShots = nullptr;
     QPushButton* ImportButton = nullptr;
     QPushButton* CancelButton = nullptr;
 };

@@ -82,7 +82,7 @@ TrackReading ReadFailed(const QString& message)
 
 void SetTrackReadWatcher(TrackReadWatcher watcher) { Watcher() = std::move(watcher); }
 
-TrackReading ReadTrackWithProgress(QWidget* parent, const QString& path)
+TrackReading ReadTrackWithProgress(QWidget* parent, const QString& path, const track::HoleShotOptions& holeShot)
 {
     const QString shownPath = QDir::toNativeSeparators(path);
     // Opening a FIFO or a device would wait on it: only a plain file is read.
@@ -146,7 +146,7 @@ TrackReading ReadTrackWithProgress(QWidget* parent, const QString& path)
         }
         reading.notes = read.track->notes;
         reading.firstPointMs = read.track->points.empty() ? 0 : read.track->points.front().timeMs;
-        reading.analysis = track::Analyse(*read.track, {});
+        reading.analysis = track::Analyse(*read.track, {.pass = {}, .pair = {}, .holeShot = holeShot});
         reading.profile = track::SpeedProfile(*read.track, kProfileSamples);
     }));
 

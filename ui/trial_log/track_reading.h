@@ -28,8 +28,9 @@ struct TrackReading {
     std::vector<std::string> notes;           // what the reader left out
 };
 
-// Reads the track at `path`; messages name it by its native path.
-TrackReading ReadTrackWithProgress(QWidget* parent, const QString& path);
+// Reads the track at `path`, timing hole shots as `holeShot` says;
+// messages name it by its native path.
+TrackReading ReadTrackWithProgress(QWidget* parent, const QString& path, const track::HoleShotOptions& holeShot = {});
 
 // Called on the reading thread with the bytes read so far, after each
 // block. Tests hold the read there until they have pressed Cancel; the

@@ -84,6 +84,7 @@ struct BuiltRuns {
     std::vector<triallog::RunInput> inputs;
     std::vector<TrackRunSource> sources;  // beside each input
     std::optional<std::string> problem;
+    std::vector<triallog::HoleShot> holeShots{};  // added with the runs
 };
 BuiltRuns BuildRunInputs(const std::vector<ChosenRun>& chosen, const RunChoices& choices);
 

@@ -616,7 +616,16 @@ void TTrialLogForm::importTrack()
                                                       QString::fromLatin1(kTrackFilter));
     if (path.isEmpty())
         return;
-    const TrackReading reading = ReadTrackWithProgress(this, path);
+    // Hole shots are timed to the chosen setup's planing speed and to the
+    // speed of "0 to" that goes with the unit shown.
+    track::HoleShotOptions holeShot;
+    double planingKmh = holeShot.planingKmh;
+    if (const auto setup = log()->setup(chosenSetup()); setup.value && setup.value->planingKmh)
+        planingKmh = *setup.value->planingKmh;
+    holeShot.planingKmh = planingKmh;
+    const double toSpeed = triallog::DefaultHoleShotSpeed(m_context.unit());
+    holeShot.targetKmh = SpeedToKmh(toSpeed, m_context.unit()).value_or(holeShot.targetKmh);
+    const TrackReading reading = ReadTrackWithProgress(this, path, holeShot);
     if (reading.cancelled) {
         ShowInformationBox(windowTitle(), QStringLiteral("The track was not read to its end. Nothing was added."));
         return;
@@ -625,7 +634,7 @@ void TTrialLogForm::importTrack()
         ShowErrorBox(windowTitle(), *reading.failure + QLatin1Char('.'));
         return;
     }
-    if (reading.analysis.passes.empty()) {
+    if (reading.analysis.passes.empty() && reading.analysis.holeShots.empty()) {
         ShowInformationBox(
             windowTitle(),
             QStringLiteral("%1 holds no steady passes; nothing was added.").arg(QDir::toNativeSeparators(path)));
@@ -645,24 +654,37 @@ void TTrialLogForm::importTrack()
     choices.setup = chosenSetup();
     choices.unit = m_context.unit();
     choices.separator = m_context.separator();
+    choices.planingKmh = planingKmh;
+    choices.toSpeed = toSpeed;
 
     TrackImportDialog dialog(path, reading, choices, this);
     std::int64_t importedInto = chosenSetup();
     dialog.setImporter([&](const BuiltRuns& built) -> std::optional<QString> {
-        const auto added = log()->addRuns(built.inputs);
+        const auto added = log()->addRuns(built.inputs, built.holeShots);
         if (added.failure)
             return LogText(added.failure->message) + QLatin1Char('.');
         if (!built.inputs.empty())
             importedInto = built.inputs.front().setupId;
+        else if (!built.holeShots.empty())
+            importedInto = built.holeShots.front().setupId;
         return std::nullopt;
     });
     if (dialog.exec() != QDialog::Accepted)
         return;
     refreshSetups(importedInto);
-    ShowInformationBox(windowTitle(),
-                       dialog.imported() == 1
-                           ? QStringLiteral("1 run was added to the log.")
-                           : QStringLiteral("%1 runs were added to the log.").arg(dialog.imported()));
+    const QString runs =
+        dialog.imported() == 1 ? QStringLiteral("1 run") : QStringLiteral("%1 runs").arg(dialog.imported());
+    const int holeShots = dialog.importedHoleShots();
+    if (holeShots == 0)
+        ShowInformationBox(windowTitle(),
+                           runs + (dialog.imported() == 1 ? QStringLiteral(" was added to the log.")
+                                                          : QStringLiteral(" were added to the log.")));
+    else
+        ShowInformationBox(
+            windowTitle(),
+            QStringLiteral("%1 and %2 were added to the log.")
+                .arg(runs,
+                     holeShots == 1 ? QStringLiteral("1 hole shot") : QStringLiteral("%1 hole shots").arg(holeShots)));
 }
 
 void TTrialLogForm::pdfReport()

@@ -330,7 +330,7 @@ struct PropellerCruise {
     RowId propellerId = 0;
     std::string label{};
     bool cupped = false;
-    std::int64_t steps = 0;           // clean cruise steps
+    std::int64_t steps = 0;             // clean cruise steps
     std::vector<CruisePoint> points{};  // by RPM
     // The point that goes furthest on a litre (on equal economy the lower
     // RPM), and the range a full tank gives there (km, statute or nautical
@@ -543,8 +543,11 @@ public:
     // not ISO 8601, the setup or propeller does not exist, or the core cannot
     // work it out.
     Outcome<RowId> addRun(const RunInput& run);
-    // Several runs in one transaction: all or none. Returns their ids in order.
-    Outcome<std::vector<RowId>> addRuns(const std::vector<RunInput>& runs);
+    // Several runs in one transaction: all or none. Returns their ids in
+    // order. Hole shots given with them (a GPS track's) are added in the
+    // same transaction; one from a track the log already holds (the same
+    // setup, track name and start) refuses the whole.
+    Outcome<std::vector<RowId>> addRuns(const std::vector<RunInput>& runs, const std::vector<HoleShot>& holeShots = {});
     Status updateRun(RowId id, const RunInput& run);
     // Sets a run aside, or brings it back, leaving everything else of it.
     Status setRunSetAside(RowId id, bool setAside);
@@ -588,7 +591,7 @@ public:
     Status deleteHoleShot(RowId id);
     Outcome<std::vector<HoleShot>> holeShots(RowId setupId) const;
     Outcome<std::vector<PropellerHoleShots>> holeShotFigures(RowId setupId, double toSpeed, SpeedUnit unit,
-                                                          const LikeForLike& filter = {}) const;
+                                                             const LikeForLike& filter = {}) const;
 
     // "Which propeller" for the setup: the propellers ranked for top speed,
     // hole shot, cruise economy at `cruiseRpm` and all round, on clean

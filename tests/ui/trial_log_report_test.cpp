@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dark_palette.h"
+#include "trial_log/shown_rows.h"
 #include "trial_log/trial_log_report.h"
 #include "velkaro/log/trial_log.h"
 #include "window_test.h"
@@ -261,6 +262,85 @@ private slots:
                               QStringLiteral("80,45"),
                               QStringLiteral("83,67")}));
         QCOMPARE(all[at + 5], QStringLiteral("82,06"));
+    }
+
+    // Beyond top speed: the answer for each purpose, the cruise steps with
+    // their economy (worked by hand: 51 km/h on 16 l/h is 3,1875 km/l, and
+    // 100 l go 318,75 km), the hole shots, and a note that the loads differ
+    // (one full-throttle run with four aboard, the others without a load).
+    void cruiseAndHoleShotsReported_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("scale 1") << 1.0;
+        QTest::newRow("scale 2") << 2.0;
+    }
+    void cruiseAndHoleShotsReported()
+    {
+        QFETCH(double, scale);
+        MadeLog made = MakeLog(logPath(), 4, true);
+        QVERIFY(made.log);
+        triallog::TrialLog& log = *made.log;
+        triallog::BoatSetup setup = *log.setup(made.setup).value;
+        setup.tankLitres = 100;
+        QVERIFY(!log.updateSetup(setup));
+        const auto step = [&](double rpm, double kmh, double flow) {
+            return triallog::RunInput{.dateTime = "2026-05-03T09:00",
+                                      .setupId = made.setup,
+                                      .propellerId = 1,
+                                      .engineRpm = rpm,
+                                      .speedOneWay = kmh,
+                                      .speedOtherWay = kmh,
+                                      .kind = triallog::RunKind::Cruise,
+                                      .fuelFlow = flow,
+                                      .conditions = {.people = 4}};
+        };
+        triallog::RunInput loaded = step(5500, 74, 40);
+        loaded.kind = triallog::RunKind::FullThrottle;
+        QVERIFY(log.addRuns({step(3000, 30, 10), step(3990, 50, 15), step(4010, 52, 17), loaded}));
+        for (const double plane : {3.2, 3.6})
+            QVERIFY(log.addHoleShot({.dateTime = "2026-05-03T10:00",
+                                     .setupId = made.setup,
+                                     .propellerId = 1,
+                                     .secondsToPlane = plane,
+                                     .secondsToSpeed = 6.1}));
+        const ReportChoices choices{made.setup, SpeedUnit::Kmh, {}, false, ','};
+        QStringList all;
+        for (const ReportPage& page : PaintPages(log, choices, scale, QStringLiteral("cruise")))
+            all << page.texts;
+        const QString words = all.join(QLatin1Char(' '));
+        for (const QString& wanted :
+             {QStringLiteral("Which propeller"),
+              QStringLiteral("Hole shot: first A (3,40 s to plane on average, best 3,20 s)."),
+              QStringLiteral("Missing: no hole-shot times for B."),
+              QStringLiteral("A: best economy 3,19 km/l at 4000 RPM, 51,00 km/h; a full tank of 100 l goes 318,75 km "
+                             "there."),
+              QStringLiteral("The counted runs were made with different loads"),
+              QStringLiteral("cruise step")})
+            QVERIFY2(words.contains(wanted), qPrintable(wanted + QStringLiteral(" | ") + words));
+        // The chart draws every full-throttle run and says where the cruise
+        // steps are.
+        const velkaro::ui::SetupChart chart = velkaro::ui::ChartOfSetup(
+            log, made.setup, SpeedUnit::Kmh, [](const auto& failure) { return failure.has_value(); });
+        QCOMPARE(chart.note, QStringLiteral("3 cruise steps are not drawn: they are in the cruise figures."));
+        const auto row = all.indexOf(QStringLiteral("3000"));
+        QVERIFY2(row > 0, qPrintable(words));
+        QCOMPARE(all.mid(row - 1, 6),
+                 QStringList({QStringLiteral("A"),
+                              QStringLiteral("3000"),
+                              QStringLiteral("30,00"),
+                              QStringLiteral("10,00"),
+                              QStringLiteral("3,00"),
+                              QStringLiteral("1")}));
+        const auto shots = all.indexOf(QStringLiteral("Hole shots"));
+        QVERIFY(shots > 0);
+        const auto a = all.indexOf(QStringLiteral("A"), shots);
+        QCOMPARE(all.mid(a, 6),
+                 QStringList({QStringLiteral("A"),
+                              QStringLiteral("2"),
+                              QStringLiteral("3,20"),
+                              QStringLiteral("3,40"),
+                              QStringLiteral("6,10"),
+                              QStringLiteral("6,10")}));
     }
 
     // A run with a warning is marked, its warning there in full; a one-way

@@ -36,6 +36,10 @@ const std::vector<Column> kComparisonColumns = {
     {0.12, false}, {0.13, false}, {0.11, true}, {0.12, true}, {0.10, true}, {0.18, true}, {0.24, false}};
 const std::vector<Column> kPropellerColumns = {
     {0.16, false}, {0.34, false}, {0.12, true}, {0.12, true}, {0.10, true}, {0.16, false}};
+const std::vector<Column> kCruiseColumns = {
+    {0.20, false}, {0.12, true}, {0.16, true}, {0.16, true}, {0.18, true}, {0.18, true}};
+const std::vector<Column> kHoleShotColumns = {
+    {0.20, false}, {0.12, true}, {0.17, true}, {0.17, true}, {0.17, true}, {0.17, true}};
 const std::vector<Column> kRunColumns = {{0.035, false},
                                          {0.18, false},
                                          {0.135, false},
@@ -359,6 +363,40 @@ void FlowComparison(Flow& flow, const ReportContent& content)
     flow.gap(kSectionGap);
 }
 
+void FlowWhichPropeller(Flow& flow, const ReportContent& content)
+{
+    if (content.whichPropeller.isEmpty())
+        return;
+    const QFont body = ReportFont(kBodySize);
+    Block block = flow.paragraph(QStringLiteral("Which propeller"), ReportFont(kBodySize, true));
+    for (const QString& line : content.whichPropeller)
+        block = Joined(block, flow.paragraph(line, body));
+    flow.place(block);
+    flow.gap(kSectionGap);
+}
+
+void FlowCruiseAndHoleShots(Flow& flow, const ReportContent& content)
+{
+    const QFont body = ReportFont(kBodySize);
+    if (!content.cruiseRows.empty()) {
+        FlowTable(flow, QStringLiteral("Cruise"), content.cruiseHeadings, kCruiseColumns, [&](const auto& placeRow) {
+            for (const QStringList& cells : content.cruiseRows)
+                placeRow(flow.row(cells, kCruiseColumns, body, false));
+        });
+        for (const QString& note : content.cruiseNotes)
+            flow.place(flow.paragraph(note, body));
+        flow.gap(kSectionGap);
+    }
+    if (!content.holeShotRows.empty()) {
+        FlowTable(
+            flow, QStringLiteral("Hole shots"), content.holeShotHeadings, kHoleShotColumns, [&](const auto& placeRow) {
+                for (const QStringList& cells : content.holeShotRows)
+                    placeRow(flow.row(cells, kHoleShotColumns, body, false));
+            });
+        flow.gap(kSectionGap);
+    }
+}
+
 void FlowPropellers(Flow& flow, const ReportContent& content)
 {
     const QFont body = ReportFont(kBodySize);
@@ -447,7 +485,9 @@ FlowOutcome FlowReport(const ReportContent& content, const RunFetch& fetch, QPai
     Flow flow(metrics, surface, pageCount);
     FlowHeading(flow, content);
     FlowComparison(flow, content);
+    FlowWhichPropeller(flow, content);
     FlowPropellers(flow, content);
+    FlowCruiseAndHoleShots(flow, content);
     FlowChart(flow, content);
     FlowOutcome outcome;
     outcome.failure = FlowRuns(flow, content, fetch);

@@ -53,6 +53,16 @@ struct ReportContent {
     std::vector<ShownRow> comparison;
     QStringList summaryLines;
     std::vector<ShownRow> propellers;  // as PropellerRow gives them
+    // Which propeller for each purpose, the measures missing and the pitch
+    // advice, a sentence each.
+    QStringList whichPropeller;
+    // The Cruise table (one row per propeller and step) and under it each
+    // propeller's best economy and range; the hole shots per propeller.
+    QStringList cruiseHeadings;
+    std::vector<QStringList> cruiseRows;
+    QStringList cruiseNotes;
+    QStringList holeShotHeadings;
+    std::vector<QStringList> holeShotRows;
     QStringList runHeadings;
     std::int64_t runCount = 0;
     RunChart chart;

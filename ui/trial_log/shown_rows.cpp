@@ -291,10 +291,12 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
     const auto drawn = static_cast<std::int64_t>(points.value->size());
     std::int64_t runs = 0;
     std::int64_t setAside = 0;
+    std::int64_t cruise = 0;
     if (propellers.value)
         for (const triallog::PropellerComparison& c : *propellers.value) {
-            runs += c.runs;
+            runs += c.runs - c.cruiseSteps;
             setAside += c.counts.setAside;
+            cruise += c.cruiseSteps;
         }
     if (withSetAside)
         setAside = 0;
@@ -308,6 +310,11 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
         notes << QStringLiteral("1 run set aside is not drawn.");
     else if (setAside > 1)
         notes << QStringLiteral("%1 runs set aside are not drawn.").arg(setAside);
+    // They turn below the range by design, and have figures of their own.
+    if (cruise == 1)
+        notes << QStringLiteral("1 cruise step is not drawn: it is in the cruise figures.");
+    else if (cruise > 1)
+        notes << QStringLiteral("%1 cruise steps are not drawn: they are in the cruise figures.").arg(cruise);
     chart.note = notes.join(QLatin1Char(' '));
     return chart;
 }

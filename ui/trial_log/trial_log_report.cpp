@@ -14,6 +14,9 @@
 #include "trial_log/report_flow.h"
 #include "trial_log/shown_rows.h"
 #include "velkaro/core/arithmetic.h"
+#include "velkaro/core/cruise_economy.h"
+#include "velkaro/core/number_text.h"
+#include "velkaro/core/propeller_verdict.h"
 #include "velkaro/core/trial_run.h"
 #include "velkaro/log/trial_log.h"
 
@@ -23,6 +26,8 @@ namespace {
 
 // Runs read at a time while looking for what rests on a warned run.
 constexpr std::int64_t kRunsPerScan = 200;
+// The cruise RPM the report's answer names, as the window's starts.
+constexpr double kReportCruiseRpm = 4000;
 
 QStringList RunHeadings(SpeedUnit unit)
 {
@@ -67,7 +72,10 @@ report::RunLine ReportRunLine(const triallog::TrialRun& run, const QString& labe
                   in.speedOtherWay ? ReportSpeed(*in.speedOtherWay, in.unit, choices.unit, sep) : QString(),
                   twoWay,
                   LogFixed(run.derived.slipPercent, sep),
-                  RunStatusWord(run)};
+                  in.kind == triallog::RunKind::Cruise
+                      ? (QStringLiteral("cruise step") +
+                         (RunStatusWord(run).isEmpty() ? QString() : QStringLiteral(", ") + RunStatusWord(run)))
+                      : RunStatusWord(run)};
     QStringList words;
     for (const std::string& warning : run.warnings)
         words << LogText(warning) + QLatin1Char('.');
@@ -132,6 +140,94 @@ std::optional<triallog::LogFailure> ReadPropellers(const triallog::TrialLog& log
     return std::nullopt;
 }
 
+// Which propeller, the Cruise table and the hole shots; the log's failure
+// when they cannot be read.
+std::optional<triallog::LogFailure> ReadBeyondTopSpeed(const triallog::TrialLog& log, const ReportChoices& choices,
+                                                       const triallog::BoatSetup& setup, report::ReportContent& content)
+{
+    const char sep = choices.separator;
+    const auto answer = log.whichPropeller(choices.setup, choices.unit, kReportCruiseRpm, sep);
+    if (!answer.value)
+        return answer.failure;
+    for (const PurposeAnswer& purpose : answer.value->purposes) {
+        QString line = LogText(purpose.sentence);
+        if (!purpose.missing.empty()) {
+            QStringList missing;
+            for (const std::string& m : purpose.missing)
+                missing << LogText(m);
+            line += QStringLiteral(" Missing: %1.").arg(missing.join(QStringLiteral("; ")));
+        }
+        content.whichPropeller << line;
+    }
+    for (const std::string& advice : answer.value->pitchAdvice)
+        content.whichPropeller << LogText(advice) + QLatin1Char('.');
+
+    const EconomyUnit economy = EconomyUnitFor(choices.unit);
+    const QString economyName = QString::fromUtf8(EconomyUnitName(economy));
+    const auto cruise = log.cruise(choices.setup, choices.unit, economy);
+    if (!cruise.value)
+        return cruise.failure;
+    const QString unit = UnitName(choices.unit);
+    content.cruiseHeadings = {QStringLiteral("Propeller"),
+                              QStringLiteral("RPM"),
+                              QStringLiteral("Speed (%1)").arg(unit),
+                              QStringLiteral("Fuel flow (l/h)"),
+                              QStringLiteral("Economy (%1)").arg(economyName),
+                              QStringLiteral("Steps")};
+    const QString distance = choices.unit == SpeedUnit::Mph     ? QStringLiteral("miles")
+                             : choices.unit == SpeedUnit::Knots ? QStringLiteral("nautical miles")
+                                                                : QStringLiteral("km");
+    for (const triallog::PropellerCruise& curve : *cruise.value) {
+        const QString label = LogText(curve.label);
+        for (const triallog::CruisePoint& point : curve.points)
+            content.cruiseRows.push_back(
+                {label,
+                 LogNumber(WholeRpm(point.engineRpm), sep),
+                 LogFixed(point.speed, sep),
+                 point.litresPerHour ? LogFixed(RoundTo2Decimals(*point.litresPerHour), sep) : QString(),
+                 point.economy ? LogFixed(RoundTo2Decimals(*point.economy), sep) : QString(),
+                 QString::number(point.steps)});
+        if (curve.best && curve.best->economy) {
+            QString note = QStringLiteral("%1: best economy %2 %3 at %4 RPM, %5 %6")
+                               .arg(label,
+                                    LogFixed(RoundTo2Decimals(*curve.best->economy), sep),
+                                    economyName,
+                                    LogNumber(WholeRpm(curve.best->engineRpm), sep),
+                                    LogFixed(curve.best->speed, sep),
+                                    unit);
+            if (curve.rangeOnTank && setup.tankLitres)
+                note += QStringLiteral("; a full tank of %1 l goes %2 %3 there")
+                            .arg(LogNumber(*setup.tankLitres, sep),
+                                 LogFixed(RoundTo2Decimals(*curve.rangeOnTank), sep),
+                                 distance);
+            content.cruiseNotes << note + QLatin1Char('.');
+        }
+    }
+
+    const double toSpeed = triallog::DefaultHoleShotSpeed(choices.unit);
+    const auto shots = log.holeShotFigures(choices.setup, toSpeed, choices.unit);
+    if (!shots.value)
+        return shots.failure;
+    const QString to = QStringLiteral("0 to %1 %2").arg(LogNumber(toSpeed, sep), unit);
+    content.holeShotHeadings = {QStringLiteral("Propeller"),
+                                QStringLiteral("Hole shots"),
+                                QStringLiteral("To plane, best (s)"),
+                                QStringLiteral("To plane, average (s)"),
+                                QStringLiteral("%1, best (s)").arg(to),
+                                QStringLiteral("%1, average (s)").arg(to)};
+    const auto seconds = [sep](const std::optional<TimeFigures>& figures, bool best) {
+        return figures ? LogFixed(RoundTo2Decimals(best ? figures->best : figures->average), sep) : QString();
+    };
+    for (const triallog::PropellerHoleShots& row : *shots.value)
+        content.holeShotRows.push_back({LogText(row.label),
+                                        QString::number(row.holeShots),
+                                        seconds(row.toPlane, true),
+                                        seconds(row.toPlane, false),
+                                        seconds(row.toSpeed, true),
+                                        seconds(row.toSpeed, false)});
+    return std::nullopt;
+}
+
 // Reads the report's content from the log; the log's message when it
 // cannot be read.
 std::optional<QString> ReadReportContent(const triallog::TrialLog& log, const ReportChoices& choices,
@@ -160,6 +256,8 @@ std::optional<QString> ReadReportContent(const triallog::TrialLog& log, const Re
         failed(MarkBestOnWarnedRuns(log, choices.setup, content.runCount, content.comparison));
     if (!first)
         failed(ReadPropellers(log, choices, content, labels));
+    if (!first)
+        failed(ReadBeyondTopSpeed(log, choices, *setup.value, content));
     SetupChart chart = ChartOfSetup(log, choices.setup, choices.unit, failed);
     if (first)
         return RefusedBecause(*first);
@@ -255,6 +353,8 @@ QStringList ReportSummaryLines(const triallog::TrialLog& log, const ReportChoice
     for (const QString& line : {words.counts, words.verdict, words.cupNote})
         if (!line.isEmpty())
             lines << line;
+    if (const auto differ = log.loadsDiffer(choices.setup); differ.value && *differ.value)
+        lines << QString::fromUtf8(triallog::kMixedLoadsNotice) + QLatin1Char('.');
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "light_run.h"
 #include "numeric_locales.h"
 
 #include <algorithm>
@@ -688,6 +689,10 @@ struct RoundTrip {
 TEST(PlannerRoundTrip, HundredThousandRandomInputsWithinTheRoundingBound)
 {
     constexpr int kCases = 100000;
+    // A light run checks every seventh of the same inputs: every unit, cup,
+    // zero slip and pitch table still comes up, as 7 shares no factor with
+    // the tenth that gets a table.
+    const int stride = velkaro::testing_support::LightRun() ? 7 : 1;
     constexpr double kU = 0x1p-53;
     std::mt19937_64 random(23);
     const auto uniform = [&random](std::int64_t lo, std::int64_t hi) {
@@ -706,6 +711,8 @@ TEST(PlannerRoundTrip, HundredThousandRandomInputsWithinTheRoundingBound)
         const double s = uniform(0, 9) == 0 ? 0.0 : static_cast<double>(uniform(0, 5000)) / 100;
         const bool cupped = uniform(0, 1) == 1;
         const auto unit = static_cast<SpeedUnit>(uniform(0, 2));
+        if (i % stride != 0)
+            continue;
         const SpeedFields typed{velkaro::WriteNumber(p, ','),
                                 velkaro::WriteNumber(g, ','),
                                 velkaro::WriteNumber(r, ','),
@@ -771,6 +778,7 @@ TEST(PlannerRoundTrip, HundredThousandRandomInputsWithinTheRoundingBound)
             EXPECT_GT(st.worstRatio, 0.9) << velkaro::PlanQuantityName(kSolvedBackwards[q]) << " " << unitNames[u];
         }
     std::cout << tableRowsChecked << " table rows equal to the captions of Calculate new\n";
+    EXPECT_GT(tableRowsChecked, 0);
 }
 
 }  // namespace

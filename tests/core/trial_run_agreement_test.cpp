@@ -5,6 +5,7 @@
 #include <string>
 
 #include "case_name.h"
+#include "light_run.h"
 #include "velkaro/core/calculation.h"
 #include "velkaro/core/number_text.h"
 #include "velkaro/core/trial_run.h"
@@ -54,6 +55,8 @@ class RunSlipAgreement : public testing::TestWithParam<AgreementCase> {};
 TEST_P(RunSlipAgreement, SlipIsWhatCalculateSlipShowsForTheWrittenFields)
 {
     constexpr int kRuns = 20000;
+    // A light run checks every fourth of the same runs.
+    const int stride = velkaro::testing_support::LightRun() ? 4 : 1;
     Typist typist(GetParam().seed);
     int differing = 0;
     std::string first;
@@ -70,6 +73,8 @@ TEST_P(RunSlipAgreement, SlipIsWhatCalculateSlipShowsForTheWrittenFields)
         run.speedOneWay = typist.number(low, high, 3);
         if (typist.coin())
             run.speedOtherWay = typist.number(low, high, 3);
+        if (i % stride != 0)
+            continue;
         const TrialRunResult result = EvaluateTrialRun(run);
         ASSERT_FALSE(result.failure);
 

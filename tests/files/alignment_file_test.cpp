@@ -31,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -285,7 +286,10 @@ public:
     Workspace()
     {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("velkaro-files-") + test->name();
+        // Tagged per process: the same test run at once elsewhere on the
+        // machine (another build, the sanitizers) must not clear this folder.
+        static const std::string tag = std::to_string(std::random_device()());
+        std::string name = std::string("velkaro-files-") + tag + "-" + test->name();
         for (char& c : name)
             if (c == '/')
                 c = '-';

@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -326,7 +327,10 @@ public:
     Workspace()
     {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("velkaro-files-") + test->name();
+        // Tagged per process: the same test run at once elsewhere on the
+        // machine (another build, the sanitizers) must not clear this folder.
+        static const std::string tag = std::to_string(std::random_device()());
+        std::string name = std::string("velkaro-files-") + tag + "-" + test->name();
         std::replace(name.begin(), name.end(), '/', '-');
         m_folder = fs::temp_directory_path() / name;
         Clear();

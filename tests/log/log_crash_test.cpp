@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "light_run.h"
 #include "log_fixture.h"
 #include "velkaro/log/trial_log.h"
 
@@ -114,7 +115,9 @@ TEST_P(KillDuringWrites, LosesAtMostTheActionUnderWay)
         auto log = MustOpen(path);
         ids = AddExample(*log);
     }
-    constexpr int kBatch = 20000;
+    // A light run writes smaller batches: they still take far longer there
+    // than the delays before the kill, so it still lands inside one.
+    const int batchSize = velkaro::testing_support::LightRun() ? 5000 : 20000;
     Child child([&](auto report) {
         auto log = TrialLog::Open(path, OpenMode::OpenExisting).log;
         if (!log)
@@ -122,7 +125,7 @@ TEST_P(KillDuringWrites, LosesAtMostTheActionUnderWay)
         for (int i = 0;; ++i) {
             if (c.batch) {
                 std::vector<RunInput> runs;
-                for (int k = 0; k < kBatch; ++k)
+                for (int k = 0; k < batchSize; ++k)
                     runs.push_back(ExampleRun(ids, k));
                 if (!log->addRuns(runs) || !report('b'))
                     return;
@@ -144,7 +147,7 @@ TEST_P(KillDuringWrites, LosesAtMostTheActionUnderWay)
 
     auto log = MustOpen(path, OpenMode::OpenExisting);
     ASSERT_TRUE(log);
-    const std::int64_t perAction = c.batch ? kBatch : 1;
+    const std::int64_t perAction = c.batch ? batchSize : 1;
     const std::int64_t count = *log->runCount(ids.setup).value;
     RecordProperty("runs_after_kill", std::to_string(count) + " after " + std::to_string(reported) + " reported");
     EXPECT_TRUE(count == reported * perAction || count == (reported + 1) * perAction)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -24,12 +25,22 @@ namespace velkaro::triallog::testing_support {
 
 namespace fs = std::filesystem;
 
+// Drawn once per test process: two runs of the same test at once (the
+// native tests beside the sanitizer or qemu run, two work trees on one
+// machine) must not clear each other's folder.
+inline const std::string& ProcessTag()
+{
+    static const std::string tag = std::to_string(std::random_device()());
+    return tag;
+}
+
 class Workspace {
 public:
     Workspace()
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("velkaro-log-") + test->test_suite_name() + "-" + test->name();
+        std::string name =
+            std::string("velkaro-log-") + ProcessTag() + "-" + test->test_suite_name() + "-" + test->name();
         for (char& c : name)
             if (c == '/')
                 c = '-';

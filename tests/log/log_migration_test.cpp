@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "light_run.h"
 #include "log_fixture.h"
 #include "season_v1.h"
 #include "season_v2.h"
@@ -223,9 +224,14 @@ TEST_P(KilledSeason, WhileBroughtToThisVersionLosesNothing)
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     RecordProperty("migration_us", std::to_string(took.count()));
 
+    // Each attempt is killed at a random moment of its own slice of the
+    // change, so that even the few attempts of a light run reach every part
+    // of it.
+    const int attempts = velkaro::testing_support::LightRun() ? 4 : 8;
+    const std::int64_t span = took.count() * 6 / 5;
     std::mt19937 random(7);
     int killedMidway = 0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         SCOPED_TRACE(attempt);
         for (const std::string& leftover : {std::string("season.velkarolog"),
                                             std::string("season.velkarolog-wal"),
@@ -241,8 +247,8 @@ TEST_P(KilledSeason, WhileBroughtToThisVersionLosesNothing)
         });
         ASSERT_TRUE(child.started());
         ASSERT_EQ(child.next(), 's');
-        const auto delay =
-            std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, took.count() * 6 / 5)(random));
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(
+            span * attempt / attempts, span * (attempt + 1) / attempts)(random));
         std::this_thread::sleep_for(delay);
         child.killNow();
         const std::string told = child.rest();

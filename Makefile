@@ -100,9 +100,10 @@ bench: deps build
 	$(BUILD_DIR)/bench/core_bench
 	$(BUILD_DIR)/bench/log_bench
 	$(BUILD_DIR)/bench/track_bench
-	cmake --build --preset dev -j $(JOBS) --target chart_bench log_window_bench
+	cmake --build --preset dev -j $(JOBS) --target chart_bench log_window_bench track_window_bench
 	$(BUILD_DIR)/bench/chart_bench
 	$(BUILD_DIR)/bench/log_window_bench
+	$(BUILD_DIR)/bench/track_window_bench
 	bench/run-startup-bench.sh $(BUILD_DIR)
 
 # A Debian package of the program, in build/.

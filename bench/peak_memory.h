@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +80,31 @@ inline void WriteLongGpx(const std::filesystem::path& path, std::uintmax_t bytes
         written += point.size();
     }
     out << "  </trkseg>\n </trk>\n</gpx>\n";
+}
+
+// Writes a 100 MB GPX in `folder`, has this program (`name`) read it and
+// start idle, prints the figures after `what` ("track: ") and removes the
+// folder; false when a figure could not be had.
+inline bool MeasureLargeGpx(const std::string& name, const char* what, const char* idleWords,
+                            const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    const fs::path large = folder / "100-mb.gpx";
+    WriteLongGpx(large, 100'000'000);
+    const long idle = PeakKilobytes(name, "--idle", large, folder / "figure");
+    const auto from = std::chrono::steady_clock::now();
+    const long reading = PeakKilobytes(name, "--read", large, folder / "figure");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    std::printf("%sa %.0f MB GPX read in %.1f s with a peak of %.1f MB, %.1f MB above %s (target 50 MB)\n",
+                what,
+                static_cast<double>(fs::file_size(large)) / 1e6,
+                seconds,
+                static_cast<double>(reading) / 1024,
+                static_cast<double>(reading - idle) / 1024,
+                idleWords);
+    fs::remove_all(folder);
+    return reading > 0 && idle > 0;
 }
 
 }  // namespace velkaro::bench

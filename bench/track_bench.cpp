@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velkaro::track;
 using velkaro::bench::OwnPeakKilobytes;
-using velkaro::bench::WriteLongGpx;
 
 }  // namespace
 
@@ -68,18 +67,5 @@ int main(int argc, char** argv)
                 ms[ms.size() / 2],
                 ms.front());
 
-    const fs::path large = folder / "100-mb.gpx";
-    WriteLongGpx(large, 100'000'000);
-    const long idle = velkaro::bench::PeakKilobytes("track_bench", "--idle", large, folder / "figure");
-    const auto from = std::chrono::steady_clock::now();
-    const long reading = velkaro::bench::PeakKilobytes("track_bench", "--read", large, folder / "figure");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    std::printf("track: a %.0f MB GPX read in %.1f s with a peak of %.1f MB, %.1f MB above an idle start "
-                "(target 50 MB)\n",
-                static_cast<double>(fs::file_size(large)) / 1e6,
-                seconds,
-                static_cast<double>(reading) / 1024,
-                static_cast<double>(reading - idle) / 1024);
-    fs::remove_all(folder);
-    return reading > 0 && idle > 0 ? 0 : 1;
+    return velkaro::bench::MeasureLargeGpx("track_bench", "track: ", "an idle start", folder) ? 0 : 1;
 }

@@ -10,8 +10,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,20 +47,10 @@ int main(int argc, char** argv)
     if (argc == 4 && (std::string(argv[1]) == "--read" || std::string(argv[1]) == "--idle"))
         return Child(argc, argv, std::string(argv[1]) == "--read");
 
-    const fs::path folder = fs::temp_directory_path() / "velkaro-track-window-bench";
-    fs::create_directories(folder);
-    const fs::path large = folder / "100-mb.gpx";
-    velkaro::bench::WriteLongGpx(large, 100'000'000);
-    const long idle = velkaro::bench::PeakKilobytes("track_window_bench", "--idle", large, folder / "figure");
-    const auto from = std::chrono::steady_clock::now();
-    const long reading = velkaro::bench::PeakKilobytes("track_window_bench", "--read", large, folder / "figure");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    std::printf("track window: a %.0f MB GPX read in %.1f s with a peak of %.1f MB, %.1f MB above the window "
-                "idle (target 50 MB)\n",
-                static_cast<double>(fs::file_size(large)) / 1e6,
-                seconds,
-                static_cast<double>(reading) / 1024,
-                static_cast<double>(reading - idle) / 1024);
-    fs::remove_all(folder);
-    return reading > 0 && idle > 0 ? 0 : 1;
+    return velkaro::bench::MeasureLargeGpx("track_window_bench",
+                                           "track window: ",
+                                           "the window idle",
+                                           fs::temp_directory_path() / "velkaro-track-window-bench")
+               ? 0
+               : 1;
 }

@@ -92,6 +92,15 @@ PropellerComparison ComparisonFrom(const Statement& rows, SpeedUnit unit)
     return row;
 }
 
+// The summary rows as x, or, narrowed, the same aggregate over the runs the
+// filter keeps (its values bound from ?2 on).
+std::string SummarySums(const LikeForLike& filter)
+{
+    if (!filter.any())
+        return "run_summary x";
+    return "(" + SummaryAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) + ") x";
+}
+
 RunStatus PointStatus(std::int64_t setAside, bool oneWay, std::int64_t flagged)
 {
     return StatusOf(setAside != 0, oneWay, flagged != 0);
@@ -107,16 +116,11 @@ Outcome<std::vector<PropellerComparison>> TrialLog::compare(RowId setupId, Speed
                                                             bool descending, const LikeForLike& filter) const
 {
     return m_impl->guarded([&] {
-        // Narrowed, the sums come from the runs themselves, through the same
-        // aggregate that keeps the summary rows.
-        const std::string sums =
-            filter.any() ? "(" + SummaryAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) + ") x"
-                         : std::string("run_summary x");
         Statement rows(m_impl->db,
                        "SELECT p.id, p.label, p.cupped, x.runs, x.counted, x.one_way, x.flagged, x.set_aside, "
                        "x.best_two_way_kmh, x.sum_two_way_kmh, x.sum_engine_rpm, x.sum_slip, "
                        "x.sum_slip_without_cup, s.wot_from, s.wot_to, x.runs_outside_wot, x.cruise FROM " +
-                           sums +
+                           SummarySums(filter) +
                            " JOIN propeller p ON p.id = x.propeller_id "
                            "JOIN setup s ON s.id = x.setup_id WHERE x.setup_id = ?1");
         rows.bind(1, setupId);
@@ -135,15 +139,12 @@ Outcome<std::vector<PropellerComparison>> TrialLog::compare(RowId setupId, Speed
 Outcome<bool> TrialLog::loadsDiffer(RowId setupId, const LikeForLike& filter) const
 {
     return m_impl->guarded([&] {
-        const std::string sums =
-            filter.any() ? "(" + SummaryAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) + ") x"
-                         : std::string("run_summary x");
         Statement loads(m_impl->db,
                         "SELECT min(x.min_people) IS NOT max(x.max_people) OR min(x.min_load_kg) IS NOT "
                         "max(x.max_load_kg) OR (total(x.people_missing) > 0 AND total(x.people_missing) < "
                         "total(x.counted)) OR (total(x.load_missing) > 0 AND total(x.load_missing) < "
                         "total(x.counted)) FROM " +
-                            sums + " WHERE x.setup_id = ?1 AND x.counted > 0");
+                            SummarySums(filter) + " WHERE x.setup_id = ?1 AND x.counted > 0");
         loads.bind(1, setupId);
         BindLikeForLike(loads, 2, filter);
         loads.step();

@@ -263,8 +263,10 @@ TEST(CliLog, ImportsAllOrNothingAndExports)
               "Date and time,Setup,Propeller,RPM,Speed one way,Speed other way,Unit,Note,Two-way speed,"
               "Theoretical speed km/h,Slip %,Two-way speed km/h,Warnings,Engine,Gear ratio,WOT from,WOT to,"
               "Propeller maker,Propeller model,Diameter,Pitch,Blades,Cupped,Status,Kind,Fuel flow,Fuel flow unit,"
-              "People aboard,Weight carried kg,Fuel aboard,Fuel aboard unit,Trim,Mounting hole,Water \xC2\xB0" "C,"
-              "Air \xC2\xB0" "C,Wind km/h,Wind,Sea state,Tank l,Planing speed km/h\r\n"
+              "People aboard,Weight carried kg,Fuel aboard,Fuel aboard unit,Trim,Mounting hole,Water \xC2\xB0"
+              "C,"
+              "Air \xC2\xB0"
+              "C,Wind km/h,Wind,Sea state,Tank l,Planing speed km/h\r\n"
               "2026-06-14T10:32,Ski boat,A,5500,78,82,km/h,,80.00,94.13,15.01,80.00,,E150,1.87,5000,5800,,,14.25,"
               "21,3,no,counted,full throttle,,,,,,,,,,,,,,,\r\n");
     EXPECT_EQ(exported.err, "");

@@ -313,13 +313,19 @@ private:
 
     // The runs the user's log holds for its first setup, read from the file
     // with the window closed.
-    static std::vector<velkaro::triallog::TrialRun> runsInTheLog()
+    // The default log as the window left it, the window closed first.
+    static std::unique_ptr<velkaro::triallog::TrialLog> theLogClosed()
     {
         velkaro::ui::DestroyWindowSet();
-        auto log =
-            velkaro::triallog::TrialLog::Open(std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
-                                              velkaro::triallog::OpenMode::OpenExisting)
-                .log;
+        return velkaro::triallog::TrialLog::Open(
+                   std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
+                   velkaro::triallog::OpenMode::OpenExisting)
+            .log;
+    }
+
+    static std::vector<velkaro::triallog::TrialRun> runsInTheLog()
+    {
+        const auto log = theLogClosed();
         if (!log)
             return {};
         auto runs = log->runs(1, 0, 1000);
@@ -328,11 +334,7 @@ private:
 
     static std::vector<velkaro::triallog::HoleShot> holeShotsInTheLog()
     {
-        velkaro::ui::DestroyWindowSet();
-        auto log =
-            velkaro::triallog::TrialLog::Open(std::filesystem::path(TTrialLogForm::DefaultLogPath().toStdU16String()),
-                                              velkaro::triallog::OpenMode::OpenExisting)
-                .log;
+        const auto log = theLogClosed();
         if (!log)
             return {};
         return log->holeShots(1).value.value_or(std::vector<velkaro::triallog::HoleShot>{});

@@ -110,11 +110,14 @@ Outcome<std::vector<PropellerComparison>> TrialLog::compare(RowId setupId, Speed
         // Narrowed, the sums come from the runs themselves, through the same
         // aggregate that keeps the summary rows.
         const std::string sums =
-            filter.any() ? "(" + SummaryAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) +
-                               ") x (setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
-                               "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, "
-                               "runs_outside_wot, cruise)"
-                         : std::string("run_summary x");
+            // SQLite names a subquery's columns only through a common table
+            // expression: "(...) x (a, b)" does not parse.
+            filter.any()
+                ? "(WITH x (setup_id, propeller_id, runs, counted, one_way, flagged, set_aside, "
+                  "best_two_way_kmh, sum_two_way_kmh, sum_engine_rpm, sum_slip, sum_slip_without_cup, "
+                  "runs_outside_wot, cruise) AS (" +
+                      SummaryAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) + ") SELECT * FROM x) x"
+                : std::string("run_summary x");
         Statement rows(m_impl->db,
                        "SELECT p.id, p.label, p.cupped, x.runs, x.counted, x.one_way, x.flagged, x.set_aside, "
                        "x.best_two_way_kmh, x.sum_two_way_kmh, x.sum_engine_rpm, x.sum_slip, "

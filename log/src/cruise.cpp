@@ -52,8 +52,8 @@ std::optional<CruiseStep> StepOf(const Statement& row, int first)
     if (fuelSteps <= 0)
         return std::nullopt;
     const auto n = static_cast<double>(fuelSteps);
-    return CruiseStep{row.real(first + 4) / n, row.real(first + 5) / n, row.real(first + 6) / n,
-                      FuelFlowUnit::LitresPerHour};
+    return CruiseStep{
+        row.real(first + 4) / n, row.real(first + 5) / n, row.real(first + 6) / n, FuelFlowUnit::LitresPerHour};
 }
 
 }  // namespace
@@ -63,9 +63,11 @@ std::string CruiseSums(const LikeForLike& filter)
 {
     if (!filter.any())
         return "cruise_summary c";
-    return "(" + CruiseAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) +
-           ") c (setup_id, propeller_id, rpm_step, steps, sum_engine_rpm, sum_two_way_kmh, fuel_steps, "
-           "sum_fuel_engine_rpm, sum_fuel_two_way_kmh, sum_fuel_flow_lph)";
+    // SQLite names a subquery's columns only through a common table
+    // expression: "(...) c (a, b)" does not parse.
+    return "(WITH c (setup_id, propeller_id, rpm_step, steps, sum_engine_rpm, sum_two_way_kmh, fuel_steps, "
+           "sum_fuel_engine_rpm, sum_fuel_two_way_kmh, sum_fuel_flow_lph) AS (" +
+           CruiseAggregateSql("r.setup_id = ?1" + LikeForLikeSql(filter, "r", 2)) + ") SELECT * FROM c) c";
 }
 
 std::map<RowId, std::vector<CruiseStep>> CruiseStepsOf(sqlite3* db, RowId setupId, const LikeForLike& filter)

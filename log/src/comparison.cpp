@@ -157,7 +157,7 @@ Outcome<std::vector<ChartPoint>> TrialLog::chartPoints(RowId setupId, SpeedUnit 
         Statement rows(m_impl->db,
                        "SELECT id, propeller_id, engine_rpm, two_way_kmh_exact, slip_percent, set_aside, "
                        "speed_other_way IS NULL, flagged, unit, two_way_speed FROM run "
-                       "WHERE setup_id = ?1 AND (?4 OR NOT set_aside) "
+                       "WHERE setup_id = ?1 AND kind = 0 AND (?4 OR NOT set_aside) "
                        "ORDER BY propeller_id, engine_rpm, two_way_kmh, slip_percent, id LIMIT ?2 OFFSET ?3");
         rows.bind(1, setupId)
             .bind(2, std::max<std::int64_t>(limit, 0))

@@ -553,6 +553,31 @@ private slots:
         QCOMPARE(title, lowerTitle);
     }
 
+    // The Chart page draws the full-throttle runs alone and says where the
+    // cruise steps are.
+    void chartLeavesCruiseStepsToTheirPage()
+    {
+        {
+            auto trial = OpenUsersLog();
+            QVERIFY(trial);
+            SeedTheBoat(*trial);
+        }
+        QList<int> points;
+        QString note;
+        int rowsShown = 0;
+        QVERIFY(openLog([&] {
+            showPage(kChart);
+            auto* chart = in<velkaro::ui::RunChart>(testLog(), "Chart");
+            for (const velkaro::ui::ChartSeries& s : chart->series())
+                points << static_cast<int>(s.points.size());
+            note = chart->note();
+            rowsShown = rows("PointsTable");
+        }));
+        QCOMPARE(points, QList<int>({1, 1}));
+        QCOMPARE(rowsShown, 2);
+        QCOMPARE(note, QStringLiteral("Cruise steps are drawn on the Cruise economy page."));
+    }
+
     // "Which propeller" answers on the comparison page for the cruise RPM
     // typed (4000 until another is), says what is missing, and names a
     // cruise RPM it cannot read.

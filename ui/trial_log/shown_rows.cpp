@@ -308,10 +308,12 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
     const auto drawn = static_cast<std::int64_t>(points.value->size());
     std::int64_t runs = 0;
     std::int64_t setAside = 0;
+    std::int64_t cruiseSteps = 0;
     if (propellers.value)
         for (const triallog::PropellerComparison& c : *propellers.value) {
-            runs += c.runs;
+            runs += c.runs - c.cruiseSteps;
             setAside += c.counts.setAside;
+            cruiseSteps += c.cruiseSteps;
         }
     if (withSetAside)
         setAside = 0;
@@ -325,6 +327,8 @@ SetupChart ChartOfSetup(const triallog::TrialLog& log, std::int64_t setup, Speed
         notes << QStringLiteral("1 run set aside is not drawn.");
     else if (setAside > 1)
         notes << QStringLiteral("%1 runs set aside are not drawn.").arg(setAside);
+    if (cruiseSteps > 0)
+        notes << QStringLiteral("Cruise steps are drawn on the Cruise economy page.");
     chart.note = notes.join(QLatin1Char(' '));
     return chart;
 }

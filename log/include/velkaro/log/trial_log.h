@@ -350,7 +350,8 @@ struct PropellerHoleShots {
     std::int64_t ventilated = 0;  // of them, how many ventilated on launch
 };
 
-// One point of the chart per run; speed in the unit asked for.
+// One point of the chart per full-throttle run (cruise steps have their
+// own curves); speed in the unit asked for.
 struct ChartPoint {
     RowId runId = 0;
     RowId propellerId = 0;

@@ -44,7 +44,8 @@ void CheckConditions(const Conditions& conditions)
     if (conditions.mountingHole && *conditions.mountingHole < 0)
         throw Invalid("The mounting hole must not be below 0");
     if (!PlausibleTemperature(conditions.waterC) || !PlausibleTemperature(conditions.airC))
-        throw Invalid("A temperature must be a number from -60 to 60 \xC2\xB0" "C");
+        throw Invalid("A temperature must be a number from -60 to 60 \xC2\xB0"
+                      "C");
     if (!NotBelowZero(conditions.windKmh))
         throw Invalid("The wind speed must be a number not below 0");
 }

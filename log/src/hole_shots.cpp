@@ -145,12 +145,11 @@ Outcome<RowId> TrialLog::addHoleShot(const HoleShot& holeShot)
                                "AND start_ms = ?3");
                 held.bind(1, shot.setupId).bind(2, *shot.trackName).bind(3, *shot.startMs);
                 if (held.step())
-                    throw Invalid("The hole shot of " + *shot.trackName + " is already in the log, of " +
-                                  held.text(0));
+                    throw Invalid("The hole shot of " + *shot.trackName + " is already in the log, of " + held.text(0));
             }
-            Statement insert(m_impl->db, std::string("INSERT INTO hole_shot (") + kHoleShotColumns + ", " +
-                                             kConditionColumns + ") VALUES (" +
-                                             Parameters(1, kHoleShotValues + kConditionValues) + ")");
+            Statement insert(m_impl->db,
+                             std::string("INSERT INTO hole_shot (") + kHoleShotColumns + ", " + kConditionColumns +
+                                 ") VALUES (" + Parameters(1, kHoleShotValues + kConditionValues) + ")");
             BindHoleShot(insert, 1, shot);
             insert.run();
             return static_cast<RowId>(sqlite3_last_insert_rowid(m_impl->db));
@@ -163,9 +162,9 @@ Status TrialLog::updateHoleShot(const HoleShot& holeShot)
     return m_impl->guardedStatus([&] {
         m_impl->write([&] {
             const HoleShot shot = Checked(m_impl->db, holeShot);
-            Statement update(m_impl->db, std::string("UPDATE hole_shot SET (") + kHoleShotColumns + ", " +
-                                             kConditionColumns + ") = (" +
-                                             Parameters(2, kHoleShotValues + kConditionValues) + ") WHERE id = ?1");
+            Statement update(m_impl->db,
+                             std::string("UPDATE hole_shot SET (") + kHoleShotColumns + ", " + kConditionColumns +
+                                 ") = (" + Parameters(2, kHoleShotValues + kConditionValues) + ") WHERE id = ?1");
             update.bind(1, shot.id);
             BindHoleShot(update, 2, shot);
             update.run();
@@ -190,8 +189,9 @@ Status TrialLog::deleteHoleShot(RowId id)
 Outcome<std::vector<HoleShot>> TrialLog::holeShots(RowId setupId) const
 {
     return m_impl->guarded([&] {
-        Statement rows(m_impl->db, std::string("SELECT id, ") + kHoleShotColumns + ", " + kConditionColumns +
-                                       " FROM hole_shot WHERE setup_id = ?1 ORDER BY date_time, id");
+        Statement rows(m_impl->db,
+                       std::string("SELECT id, ") + kHoleShotColumns + ", " + kConditionColumns +
+                           " FROM hole_shot WHERE setup_id = ?1 ORDER BY date_time, id");
         rows.bind(1, setupId);
         std::vector<HoleShot> shots;
         while (rows.step())
@@ -204,7 +204,7 @@ Outcome<std::vector<HoleShot>> TrialLog::holeShots(RowId setupId) const
 // speed: within half a km/h of the one asked for, whatever unit it was
 // typed in.
 Outcome<std::vector<PropellerHoleShots>> TrialLog::holeShotFigures(RowId setupId, double toSpeed, SpeedUnit unit,
-                                                                const LikeForLike& filter) const
+                                                                   const LikeForLike& filter) const
 {
     return m_impl->guarded([&] {
         const std::optional<double> toKmh = SpeedToKmh(toSpeed, unit);

@@ -34,7 +34,7 @@ std::vector<std::string> WarningsOf(const TrialRunResult& result);
 // What the store keeps of a run besides its readings.
 struct StoredFigures {
     RunDerived derived;
-    bool flagged = false;  // negative slip, or the directions more than 10 % apart
+    bool flagged = false;                   // negative slip, or the directions more than 10 % apart
     std::optional<double> litresPerHour{};  // the fuel flow, when given
 };
 

@@ -17,8 +17,7 @@ namespace velkaro::triallog {
 
 namespace {
 
-constexpr const char* kSetupColumns =
-    "id, name, engine, gear_ratio, wot_from, wot_to, notes, tank_litres, planing_kmh";
+constexpr const char* kSetupColumns = "id, name, engine, gear_ratio, wot_from, wot_to, notes, tank_litres, planing_kmh";
 
 BoatSetup SetupFrom(const Statement& row)
 {

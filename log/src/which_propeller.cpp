@@ -15,7 +15,8 @@ namespace velkaro::triallog {
 Outcome<RankingAnswer> TrialLog::whichPropeller(RowId setupId, SpeedUnit unit, double cruiseRpm, char separator,
                                                 const LikeForLike& filter) const
 {
-    const Outcome<std::vector<PropellerComparison>> rows = compare(setupId, unit, ComparisonColumn::Label, false, filter);
+    const Outcome<std::vector<PropellerComparison>> rows =
+        compare(setupId, unit, ComparisonColumn::Label, false, filter);
     if (!rows)
         return {std::nullopt, rows.failure};
     return m_impl->guarded([&] {

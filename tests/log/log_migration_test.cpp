@@ -140,8 +140,7 @@ TEST(SeasonOfVersion2, IsBroughtToThisVersionWithEveryFigure)
                         "'|' || one_way || '|' || flagged || '|' || set_aside || '|' || best_two_way_kmh || '|' || "
                         "sum_two_way_kmh || '|' || sum_engine_rpm || '|' || sum_slip || '|' || runs_outside_wot, ' ') "
                         "FROM run_summary") +
-               "\n" +
-               raw.text("SELECT group_concat(run_id || ':' || way || ':' || start_ms, ' ') FROM run_track_pass");
+               "\n" + raw.text("SELECT group_concat(run_id || ':' || way || ':' || start_ms, ' ') FROM run_track_pass");
     };
     const std::string before = stored();
 
@@ -259,10 +258,9 @@ TEST_P(KilledSeason, WhileBroughtToThisVersionLosesNothing)
     RecordProperty("killed_midway", killedMidway);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, KilledSeason, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& param) {
-                             return "Version_" + std::to_string(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Versions, KilledSeason, testing::Values(1, 2), [](const testing::TestParamInfo<int>& param) {
+    return "Version_" + std::to_string(param.param);
+});
 
 #endif
 

@@ -330,7 +330,7 @@ struct PropellerCruise {
     RowId propellerId = 0;
     std::string label{};
     bool cupped = false;
-    std::int64_t steps = 0;           // clean cruise steps
+    std::int64_t steps = 0;             // clean cruise steps
     std::vector<CruisePoint> points{};  // by RPM
     // The point that goes furthest on a litre (on equal economy the lower
     // RPM), and the range a full tank gives there (km, statute or nautical
@@ -580,7 +580,7 @@ public:
     Status deleteHoleShot(RowId id);
     Outcome<std::vector<HoleShot>> holeShots(RowId setupId) const;
     Outcome<std::vector<PropellerHoleShots>> holeShotFigures(RowId setupId, double toSpeed, SpeedUnit unit,
-                                                          const LikeForLike& filter = {}) const;
+                                                             const LikeForLike& filter = {}) const;
 
     // "Which propeller" for the setup: the propellers ranked for top speed,
     // hole shot, cruise economy at `cruiseRpm` and all round, on clean

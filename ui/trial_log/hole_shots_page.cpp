@@ -1,5 +1,6 @@
 #include "trial_log/hole_shots_page.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -193,6 +194,8 @@ void HoleShotsPage::addHoleShot()
         return;
     triallog::HoleShot start;
     start.setupId = m_context.setup();
+    // Typed as a run is: now, unless the user says when.
+    start.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toStdString();
     start.unit = m_context.unit();
     start.toSpeed = triallog::DefaultHoleShotSpeed(start.unit);
     if (const std::int64_t run = m_selectedRun ? m_selectedRun() : 0)

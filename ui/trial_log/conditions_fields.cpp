@@ -19,18 +19,6 @@ QString Optional(const std::optional<int>& value) { return value ? QString::numb
 
 QString Index(int index) { return QString::number(index); }
 
-// An empty field is not given; anything else must read as a number.
-std::optional<QString> ReadOptional(const QString& text, const char* what, char separator, std::optional<double>& into)
-{
-    into.reset();
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    into = ReadNumber(text.toStdString(), separator);
-    if (!into)
-        return QStringLiteral("The %1 \"%2\" is not a number.").arg(QString::fromUtf8(what), text);
-    return std::nullopt;
-}
-
 std::optional<QString> ReadWhole(const QString& text, const char* what, std::optional<int>& into)
 {
     into.reset();
@@ -45,6 +33,19 @@ std::optional<QString> ReadWhole(const QString& text, const char* what, std::opt
 }
 
 }  // namespace
+
+// An empty field is not given; anything else must read as a number.
+std::optional<QString> ReadOptionalNumber(const QString& text, const char* what, char separator,
+                                          std::optional<double>& into)
+{
+    into.reset();
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    into = ReadNumber(text.toStdString(), separator);
+    if (!into)
+        return QStringLiteral("The %1 \"%2\" is not a number.").arg(QString::fromUtf8(what), text);
+    return std::nullopt;
+}
 
 QStringList FuelFlowUnitNames() { return {QStringLiteral("l/h"), QStringLiteral("US gal/h")}; }
 
@@ -85,20 +86,20 @@ std::optional<QString> ReadConditions(const QStringList& v, int first, char sepa
     const auto at = [&v, first](int i) { return v.value(first + i); };
     if (auto problem = ReadWhole(at(1), "number of people", c.people))
         return problem;
-    if (auto problem = ReadOptional(at(2), "load", separator, c.loadKg))
+    if (auto problem = ReadOptionalNumber(at(2), "load", separator, c.loadKg))
         return problem;
-    if (auto problem = ReadOptional(at(3), "fuel aboard", separator, c.fuelAboard))
+    if (auto problem = ReadOptionalNumber(at(3), "fuel aboard", separator, c.fuelAboard))
         return problem;
     c.fuelAboardUnit = static_cast<triallog::FuelAboardUnit>(std::clamp(at(4).toInt(), 0, 1));
-    if (auto problem = ReadOptional(at(5), "trim", separator, c.trim))
+    if (auto problem = ReadOptionalNumber(at(5), "trim", separator, c.trim))
         return problem;
     if (auto problem = ReadWhole(at(6), "mounting hole", c.mountingHole))
         return problem;
-    if (auto problem = ReadOptional(at(7), "water temperature", separator, c.waterC))
+    if (auto problem = ReadOptionalNumber(at(7), "water temperature", separator, c.waterC))
         return problem;
-    if (auto problem = ReadOptional(at(8), "air temperature", separator, c.airC))
+    if (auto problem = ReadOptionalNumber(at(8), "air temperature", separator, c.airC))
         return problem;
-    if (auto problem = ReadOptional(at(9), "wind", separator, c.windKmh))
+    if (auto problem = ReadOptionalNumber(at(9), "wind", separator, c.windKmh))
         return problem;
     c.windDirection = static_cast<triallog::WindDirection>(std::clamp(at(10).toInt(), 0, 3));
     c.seaState = LogStd(at(11));

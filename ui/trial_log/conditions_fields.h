@@ -28,6 +28,11 @@ inline constexpr int kConditionsFieldCount = 12;
 std::optional<QString> ReadConditions(const QStringList& values, int first, char separator,
                                       triallog::Conditions& conditions);
 
+// An empty field is not given (nullopt, no message); anything else must
+// read as a number: "The tank \"200 l\" is not a number."
+std::optional<QString> ReadOptionalNumber(const QString& text, const char* what, char separator,
+                                          std::optional<double>& into);
+
 // "l/h", "US gal/h", in the order of FuelFlowUnit.
 QStringList FuelFlowUnitNames();
 

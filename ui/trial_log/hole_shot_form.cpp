@@ -15,17 +15,17 @@ namespace {
 
 // Where the form's fields are.
 enum HoleShotField {
-    kDate,
-    kPropeller,
-    kRun,
-    kToPlane,
-    kToSpeedTime,
-    kToSpeed,
-    kUnit,
-    kBowRise,
-    kVentilated,
-    kNote,
-    kConditions
+    kHoleDate,
+    kHolePropeller,
+    kHoleRun,
+    kHoleToPlane,
+    kHoleToSpeedTime,
+    kHoleToSpeed,
+    kHoleUnit,
+    kHoleBowRise,
+    kHoleVentilated,
+    kHoleNote,
+    kHoleConditions
 };
 
 QString RunChoice(const triallog::TrialRun& run, const std::vector<triallog::Propeller>& propellers, char separator)
@@ -36,6 +36,40 @@ QString RunChoice(const triallog::TrialRun& run, const std::vector<triallog::Pro
         .arg(LogText(run.input.dateTime).replace(QLatin1Char('T'), QLatin1Char(' ')),
              p != propellers.end() ? LogText(p->label) : QString(),
              LogNumber(run.input.engineRpm, separator));
+}
+
+// The times typed, one of them at least.
+std::optional<QString> ReadTimes(const QStringList& v, char separator, triallog::HoleShot& shot)
+{
+    if (auto problem = ReadOptionalNumber(v[kHoleToPlane], "time to plane", separator, shot.secondsToPlane))
+        return problem;
+    if (auto problem = ReadOptionalNumber(v[kHoleToSpeedTime], "time to speed", separator, shot.secondsToSpeed))
+        return problem;
+    if (!shot.secondsToPlane && !shot.secondsToSpeed)
+        return QStringLiteral("Type the time to plane, the time to speed or both.");
+    return std::nullopt;
+}
+
+// With a run, its date and propeller; on its own, those typed.
+std::optional<QString> ReadWhenAndWith(const QStringList& v, const std::vector<triallog::TrialRun>& runs,
+                                       const std::vector<triallog::Propeller>& propellers, triallog::HoleShot& shot)
+{
+    const int run = std::clamp(v[kHoleRun].toInt(), 0, static_cast<int>(runs.size()));
+    if (run > 0) {
+        const triallog::TrialRun& with = runs[static_cast<std::size_t>(run - 1)];
+        shot.runId = with.id;
+        shot.dateTime = with.input.dateTime;
+        shot.propellerId = with.input.propellerId;
+        return std::nullopt;
+    }
+    const RunDateReading date = ReadRunDate(LogStd(v[kHoleDate]), RegionalDate());
+    if (date.problem)
+        return LogText(*date.problem) + QLatin1Char('.');
+    shot.runId.reset();
+    shot.dateTime = *date.iso;
+    const int chosen = std::clamp(v[kHolePropeller].toInt(), 0, static_cast<int>(propellers.size()) - 1);
+    shot.propellerId = propellers[static_cast<std::size_t>(chosen)].id;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -80,46 +114,26 @@ std::optional<triallog::HoleShot> AskForHoleShot(QWidget* parent, const QString&
     RecordDialog dialog(title, std::move(fields), parent);
     // With a run, the date and the propeller are the run's.
     const auto withRun = [](RecordDialog& form, int run) {
-        form.setFieldEnabled(kDate, run == 0);
-        form.setFieldEnabled(kPropeller, run == 0);
+        form.setFieldEnabled(kHoleDate, run == 0);
+        form.setFieldEnabled(kHolePropeller, run == 0);
     };
     withRun(dialog, runIndex);
-    dialog.onChoiceChanged(kRun, withRun);
+    dialog.onChoiceChanged(kHoleRun, withRun);
     triallog::HoleShot result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
-        const int run = std::clamp(v[kRun].toInt(), 0, static_cast<int>(runs.size()));
-        if (run > 0) {
-            const triallog::TrialRun& with = runs[static_cast<std::size_t>(run - 1)];
-            result.runId = with.id;
-            result.dateTime = with.input.dateTime;
-            result.propellerId = with.input.propellerId;
-        } else {
-            const RunDateReading date = ReadRunDate(LogStd(v[kDate]), RegionalDate());
-            if (date.problem)
-                return LogText(*date.problem) + QLatin1Char('.');
-            result.runId.reset();
-            result.dateTime = *date.iso;
-            result.propellerId =
-                propellers[static_cast<std::size_t>(std::clamp(v[kPropeller].toInt(), 0, int(propellers.size()) - 1))]
-                    .id;
-        }
-        result.secondsToPlane.reset();
-        result.secondsToSpeed.reset();
-        if (!v[kToPlane].trimmed().isEmpty() && !(result.secondsToPlane = read(v[kToPlane])))
-            return QStringLiteral("The time to plane \"%1\" is not a number.").arg(v[kToPlane]);
-        if (!v[kToSpeedTime].trimmed().isEmpty() && !(result.secondsToSpeed = read(v[kToSpeedTime])))
-            return QStringLiteral("The time to speed \"%1\" is not a number.").arg(v[kToSpeedTime]);
-        if (!result.secondsToPlane && !result.secondsToSpeed)
-            return QStringLiteral("Type the time to plane, the time to speed or both.");
-        const std::optional<double> toSpeed = read(v[kToSpeed]);
+        if (std::optional<QString> problem = ReadWhenAndWith(v, runs, propellers, result))
+            return problem;
+        if (std::optional<QString> problem = ReadTimes(v, separator, result))
+            return problem;
+        const std::optional<double> toSpeed = read(v[kHoleToSpeed]);
         if (!toSpeed)
-            return QStringLiteral("The speed \"%1\" is not a number.").arg(v[kToSpeed]);
+            return QStringLiteral("The speed \"%1\" is not a number.").arg(v[kHoleToSpeed]);
         result.toSpeed = *toSpeed;
-        result.unit = static_cast<SpeedUnit>(std::clamp(v[kUnit].toInt(), 0, 2));
-        result.bowRise = LogStd(v[kBowRise]);
-        result.ventilated = !v[kVentilated].isEmpty();
-        result.note = v[kNote].toStdString();
-        if (std::optional<QString> problem = ReadConditions(v, kConditions, separator, result.conditions))
+        result.unit = static_cast<SpeedUnit>(std::clamp(v[kHoleUnit].toInt(), 0, 2));
+        result.bowRise = LogStd(v[kHoleBowRise]);
+        result.ventilated = !v[kHoleVentilated].isEmpty();
+        result.note = v[kHoleNote].toStdString();
+        if (std::optional<QString> problem = ReadConditions(v, kHoleConditions, separator, result.conditions))
             return problem;
         return save(result);
     });

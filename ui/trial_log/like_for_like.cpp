@@ -9,7 +9,8 @@ namespace velkaro::ui {
 
 namespace {
 
-std::optional<QString> ReadOptional(const QString& text, const char* what, char separator, std::optional<double>& into)
+std::optional<QString> ReadFilterNumber(const QString& text, const char* what, char separator,
+                                        std::optional<double>& into)
 {
     into.reset();
     if (text.trimmed().isEmpty())
@@ -20,7 +21,7 @@ std::optional<QString> ReadOptional(const QString& text, const char* what, char 
     return std::nullopt;
 }
 
-std::optional<QString> ReadWhole(const QString& text, const char* what, std::optional<int>& into)
+std::optional<QString> ReadFilterWhole(const QString& text, const char* what, std::optional<int>& into)
 {
     into.reset();
     if (text.trimmed().isEmpty())
@@ -56,18 +57,18 @@ std::optional<triallog::LikeForLike> AskForLikeForLike(QWidget* parent, const tr
         parent);
     triallog::LikeForLike result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
-        if (auto problem = ReadWhole(v[0], "number of people", result.people))
+        if (auto problem = ReadFilterWhole(v[0], "number of people", result.people))
             return problem;
-        if (auto problem = ReadOptional(v[1], "load", separator, result.loadKg))
+        if (auto problem = ReadFilterNumber(v[1], "load", separator, result.loadKg))
             return problem;
         std::optional<double> tolerance;
-        if (auto problem = ReadOptional(v[2], "load tolerance", separator, tolerance))
+        if (auto problem = ReadFilterNumber(v[2], "load tolerance", separator, tolerance))
             return problem;
         // Left empty: the tolerance the log starts from.
         result.loadToleranceKg = tolerance.value_or(triallog::LikeForLike{}.loadToleranceKg);
-        if (auto problem = ReadWhole(v[3], "mounting hole", result.mountingHole))
+        if (auto problem = ReadFilterWhole(v[3], "mounting hole", result.mountingHole))
             return problem;
-        if (auto problem = ReadOptional(v[4], "wind", separator, result.windBelowKmh))
+        if (auto problem = ReadFilterNumber(v[4], "wind", separator, result.windBelowKmh))
             return problem;
         return std::nullopt;
     });

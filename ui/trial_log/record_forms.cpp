@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/message_box.h"
 #include "platform/resources.h"
@@ -35,6 +36,18 @@ QString TheRuns(std::int64_t runs)
 // Where the run form's fuel flow is; its unit follows it, then the
 // conditions.
 constexpr int kFuelFlow = 9;
+
+// The run form's kind, fuel flow and conditions into `run`: a
+// full-throttle run keeps no flow, whatever its field holds.
+std::optional<QString> ReadKindAndConditions(const QStringList& v, char separator, triallog::RunInput& run)
+{
+    run.kind = static_cast<triallog::RunKind>(std::clamp(v[kFuelFlow - 1].toInt(), 0, 1));
+    run.fuelFlowUnit = static_cast<FuelFlowUnit>(std::clamp(v[kFuelFlow + 1].toInt(), 0, 1));
+    if (std::optional<QString> problem = ReadOptionalNumber(
+            run.kind == triallog::RunKind::Cruise ? v[kFuelFlow] : QString(), "fuel flow", separator, run.fuelFlow))
+        return problem;
+    return ReadConditions(v, kFuelFlow + 2, separator, run.conditions);
+}
 
 // A field that must hold a number and was left empty.
 bool Empty(const QString& text) { return text.trimmed().isEmpty(); }
@@ -151,18 +164,17 @@ std::optional<triallog::BoatSetup> AskForSetup(QWidget* parent, const QString& t
         const std::optional<double> ratio = read(v[2]);
         if (!ratio)
             return QStringLiteral("The gear ratio \"%1\" is not a number.").arg(v[2]);
+        // Read into the result only once each is known to be a number.
         std::optional<double> from;
         std::optional<double> to;
-        if (!v[3].trimmed().isEmpty() && !(from = read(v[3])))
-            return QStringLiteral("The WOT range's start \"%1\" is not a number.").arg(v[3]);
-        if (!v[4].trimmed().isEmpty() && !(to = read(v[4])))
-            return QStringLiteral("The WOT range's end \"%1\" is not a number.").arg(v[4]);
         std::optional<double> tank;
         std::optional<double> planing;
-        if (!v[6].trimmed().isEmpty() && !(tank = read(v[6])))
-            return QStringLiteral("The tank \"%1\" is not a number.").arg(v[6]);
-        if (!v[7].trimmed().isEmpty() && !(planing = read(v[7])))
-            return QStringLiteral("The planing speed \"%1\" is not a number.").arg(v[7]);
+        for (const auto& [text, what, into] : {std::tuple{&v[3], "WOT range's start", &from},
+                                               std::tuple{&v[4], "WOT range's end", &to},
+                                               std::tuple{&v[6], "tank", &tank},
+                                               std::tuple{&v[7], "planing speed", &planing}})
+            if (std::optional<QString> problem = ReadOptionalNumber(*text, what, separator, *into))
+                return problem;
         result.tankLitres = tank;
         result.planingKmh = planing;
         result.name = LogStd(v[0]);
@@ -318,13 +330,7 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
         result.speedOtherWay = otherWay;
         result.unit = static_cast<SpeedUnit>(std::clamp(v[6].toInt(), 0, 2));
         result.note = v[7].toStdString();
-        result.kind = static_cast<triallog::RunKind>(std::clamp(v[8].toInt(), 0, 1));
-        result.fuelFlow.reset();
-        if (result.kind == triallog::RunKind::Cruise && !v[kFuelFlow].trimmed().isEmpty() &&
-            !(result.fuelFlow = read(v[kFuelFlow])))
-            return QStringLiteral("The fuel flow \"%1\" is not a number.").arg(v[kFuelFlow]);
-        result.fuelFlowUnit = static_cast<FuelFlowUnit>(std::clamp(v[kFuelFlow + 1].toInt(), 0, 1));
-        if (std::optional<QString> problem = ReadConditions(v, kFuelFlow + 2, separator, result.conditions))
+        if (std::optional<QString> problem = ReadKindAndConditions(v, separator, result))
             return problem;
         if (std::optional<QString> refused = BeyondArithmetic(result, setups, propellers))
             return refused;

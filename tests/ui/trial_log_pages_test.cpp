@@ -688,9 +688,26 @@ private slots:
 
     // Hole shots are added on their own or with a run, listed, and summed
     // up per propeller: the best and the average time to plane and to the
-    // speed asked for (50 km/h until another is typed).
+    // speed asked for (50 km/h, 30 mph or 25 knots until another is
+    // typed), which a new hole shot is timed to as well.
+    void holeShotsAreListedAndSummedUpPerPropeller_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("km/h") << 0 << "50"
+                              << "Best to 50 km/h (s)";
+        QTest::newRow("mph") << 1 << "30"
+                             << "Best to 30 mph (s)";
+        QTest::newRow("knots") << 2 << "25"
+                               << "Best to 25 knots (s)";
+    }
+
     void holeShotsAreListedAndSummedUpPerPropeller()
     {
+        QFETCH(int, unit);
+        QFETCH(QString, speed);
+        QFETCH(QString, heading);
         {
             auto trial = OpenUsersLog();
             QVERIFY(trial);
@@ -707,9 +724,11 @@ private slots:
         };
         QList<QStringList> figures;
         QList<QStringList> shots;
-        QString heading;
+        QString shownHeading;
         QString toSpeed;
+        QStringList speeds;
         QVERIFY(openLog([&] {
+            in<QComboBox>(testLog(), "UnitBox")->setCurrentIndex(unit);
             showPage(kHoleShots);
             toSpeed = in<QLineEdit>(testLog(), "ToSpeedEdit")->text();
             add({{"HoleDateTime", QStringLiteral("2026-06-15 09:00")},
@@ -722,19 +741,22 @@ private slots:
                  {"SecondsToSpeed", QStringLiteral("7.1")}});
             // With B's full-throttle run, the latest of the setup.
             add({{"HoleRun", QStringLiteral("2026-06-14 10:05")}, {"SecondsToPlane", QStringLiteral("4")}});
-            for (int r = 0; r < rows("HoleShotsTable"); ++r)
+            for (int r = 0; r < rows("HoleShotsTable"); ++r) {
                 shots << row("HoleShotsTable", r).mid(0, 5);
+                speeds << row("HoleShotsTable", r)[5];
+            }
             for (int r = 0; r < rows("HoleShotFiguresTable"); ++r)
                 figures << row("HoleShotFiguresTable", r);
-            heading =
+            shownHeading =
                 in<QTableView>(testLog(), "HoleShotFiguresTable")->model()->headerData(4, Qt::Horizontal).toString();
         }));
         QCOMPARE(answerer.boxes().size(), std::size_t{0});
-        QCOMPARE(toSpeed, QStringLiteral("50"));
+        QCOMPARE(toSpeed, speed);
+        QCOMPARE(speeds, QStringList(3, speed + QLatin1Char(' ') + heading.section(QLatin1Char(' '), 3, 3)));
         QCOMPARE(shots.size(), 3);
         QVERIFY(shots.contains(QStringList({"2026-06-14 10:05", "B", "yes", "4.00", ""})));
         QVERIFY(shots.contains(QStringList({"2026-06-15 09:00", "A", "on its own", "3.20", "6.50"})));
-        QCOMPARE(heading, QStringLiteral("Best to 50 km/h (s)"));
+        QCOMPARE(shownHeading, heading);
         QCOMPARE(figures,
                  QList<QStringList>(
                      {{"A", "2", "3.20", "3.40", "6.50", "6.80", "0"}, {"B", "1", "4.00", "4.00", "", "", "0"}}));

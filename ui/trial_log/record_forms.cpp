@@ -49,6 +49,18 @@ std::optional<QString> ReadKindAndConditions(const QStringList& v, char separato
     return ReadConditions(v, kFuelFlow + 2, separator, run.conditions);
 }
 
+// "21 (21 in pitch, cupped)"
+QStringList PropellerChoices(const std::vector<triallog::Propeller>& propellers, char separator)
+{
+    QStringList labels;
+    for (const triallog::Propeller& p : propellers)
+        labels << QStringLiteral("%1 (%2 in pitch%3)")
+                      .arg(LogText(p.label),
+                           LogNumber(p.pitch, separator),
+                           p.cupped ? QStringLiteral(", cupped") : QString());
+    return labels;
+}
+
 // A field that must hold a number and was left empty.
 bool Empty(const QString& text) { return text.trimmed().isEmpty(); }
 
@@ -255,12 +267,7 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
     for (const triallog::BoatSetup& setup : setups)
         setupNames << LogText(setup.name);
     const int setupIndex = IndexOfId(setups, start.setupId);
-    QStringList propellerLabels;
-    for (const triallog::Propeller& p : propellers)
-        propellerLabels << QStringLiteral("%1 (%2 in pitch%3)")
-                               .arg(LogText(p.label),
-                                    number(p.pitch),
-                                    p.cupped ? QStringLiteral(", cupped") : QString());
+    const QStringList propellerLabels = PropellerChoices(propellers, separator);
     const int propellerIndex = IndexOfId(propellers, start.propellerId);
     std::vector<RecordDialog::Field> fields{
         {"RunDateTime", "&Date and time", RecordDialog::Kind::Text, {}, LogText(start.dateTime)},
@@ -320,8 +327,8 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
         if (!oneWay)
             return QStringLiteral("The speed one way \"%1\" is not a number.").arg(v[4]);
         std::optional<double> otherWay;
-        if (!v[5].trimmed().isEmpty() && !(otherWay = read(v[5])))
-            return QStringLiteral("The speed the other way \"%1\" is not a number.").arg(v[5]);
+        if (std::optional<QString> problem = ReadOptionalNumber(v[5], "speed the other way", separator, otherWay))
+            return problem;
         result.dateTime = *date.iso;
         result.setupId = setups.empty() ? 0 : setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))].id;
         result.propellerId = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))].id;

@@ -81,6 +81,26 @@ std::map<RowId, std::vector<CruiseStep>> CruiseStepsOf(sqlite3* db, RowId setupI
     return steps;
 }
 
+namespace {
+
+// A propeller's best-economy point among its steps (`pointOf`: each step's
+// index in its points) and the range a full tank gives there.
+void MarkBest(PropellerCruise& propeller, const std::vector<CruiseStep>& steps, const std::vector<std::size_t>& pointOf,
+              std::optional<double> tank, SpeedUnit unit)
+{
+    const std::optional<CruiseStep> best = BestEconomyStep(steps);
+    if (!best)
+        return;
+    // Each hundred RPM is one step, so its mean RPM names its point.
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        if (steps[k].engineRpm == best->engineRpm)
+            propeller.best = propeller.points[pointOf[k]];
+    if (tank)
+        propeller.rangeOnTank = RangeOnTank(*best, *tank, unit);
+}
+
+}  // namespace
+
 Outcome<std::vector<PropellerCruise>> TrialLog::cruise(RowId setupId, SpeedUnit unit, EconomyUnit economy,
                                                        const LikeForLike& filter) const
 {
@@ -115,17 +135,8 @@ Outcome<std::vector<PropellerCruise>> TrialLog::cruise(RowId setupId, SpeedUnit 
                 pointOf.back().push_back(table.back().points.size() - 1);
             }
         }
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            const std::optional<CruiseStep> best = BestEconomyStep(stepsOf[i]);
-            if (!best)
-                continue;
-            // Each hundred RPM is one step, so its mean RPM names its point.
-            for (std::size_t k = 0; k < stepsOf[i].size(); ++k)
-                if (stepsOf[i][k].engineRpm == best->engineRpm)
-                    table[i].best = table[i].points[pointOf[i][k]];
-            if (tank)
-                table[i].rangeOnTank = RangeOnTank(*best, *tank, unit);
-        }
+        for (std::size_t i = 0; i < table.size(); ++i)
+            MarkBest(table[i], stepsOf[i], pointOf[i], tank, unit);
         return table;
     });
 }

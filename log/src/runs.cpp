@@ -108,7 +108,12 @@ TrialRun RunFrom(const Statement& row)
     run.status = StatusOf(run.input.setAside, !run.input.speedOtherWay, row.integer(21) != 0);
     const RunContext context{
         row.real(13), row.optionalReal(14), row.optionalReal(15), row.real(16), row.integer(17) != 0};
-    run.warnings = WarningsOf(Evaluate(run.input, context));
+    TrialRunResult result = Evaluate(run.input, context);
+    // A cruise step is made below full throttle on purpose: the WOT range
+    // is not the one it is measured against.
+    if (run.input.kind == RunKind::Cruise)
+        result.rpmOutsideWot = false;
+    run.warnings = WarningsOf(result);
     return run;
 }
 

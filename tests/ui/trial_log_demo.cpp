@@ -4,7 +4,8 @@
 // test log on the page asked for, and stays until it is ended.
 //   trial_log_demo PAGE [dark] [REPORT.pdf]
 //   trial_log_demo log
-// PAGE: 0 runs, 1 propellers, 2 comparison, 3 chart. With REPORT.pdf it
+// PAGE: 0 runs, 1 propellers, 2 comparison, 3 chart, 4 cruise, 5 hole
+// shots. With REPORT.pdf it
 // writes the report there and ends. "log" only makes the log, where the
 // program looks for the user's log, and ends: tools/screenshot-trial-log.sh
 // then photographs the real program with it.
@@ -39,7 +40,8 @@ bool MakeDemoLog(const QString& path)
                                      .gearRatio = 1.92,
                                      .wotFrom = 5000,
                                      .wotTo = 5800,
-                                     .notes = "Two aboard, half a tank"});
+                                     .notes = "Two aboard, half a tank",
+                                     .tankLitres = 150});
     struct Prop {
         const char* label;
         const char* model;
@@ -90,7 +92,47 @@ bool MakeDemoLog(const QString& path)
                                       .speedOneWay = 82.4,
                                       .speedOtherWay = 84.0,
                                       .note = "tachometer slipped"});
-    return oneWay && asideRun && !log.setRunSetAside(*asideRun.value, true);
+    if (!oneWay || !asideRun || log.setRunSetAside(*asideRun.value, true))
+        return false;
+    // Cruise steps of each propeller, two aboard, and their hole shots, for
+    // the Cruise page, "Which propeller" and the hole shots.
+    const double cruise[3][4][4] = {
+        {{3000, 38.5, 41.1, 13.2}, {3500, 47.0, 49.8, 17.5}, {4000, 55.2, 58.0, 23.0}, {4500, 61.9, 64.1, 29.5}},
+        {{3000, 40.2, 42.6, 12.8}, {3500, 49.1, 52.0, 16.9}, {4000, 57.6, 60.4, 22.1}, {4500, 64.0, 67.2, 28.8}},
+        {{3000, 43.0, 45.2, 14.6}, {3500, 51.5, 54.1, 19.6}, {4000, 59.8, 62.6, 26.0}, {4500, 66.1, 69.0, 33.4}},
+    };
+    const double toPlane[3][2] = {{3.1, 3.4}, {3.6, 3.3}, {4.4, 4.9}};
+    for (int p = 0; p < 3; ++p) {
+        for (int r = 0; r < 4; ++r) {
+            char date[32];
+            std::snprintf(date, sizeof date, "2026-06-15T%02d:%02d", 9 + p, 10 * r + 5);
+            RunInput step{.dateTime = date,
+                          .setupId = *setup.value,
+                          .propellerId = p + 1,
+                          .engineRpm = cruise[p][r][0],
+                          .speedOneWay = cruise[p][r][1],
+                          .speedOtherWay = cruise[p][r][2]};
+            step.kind = RunKind::Cruise;
+            step.fuelFlow = cruise[p][r][3];
+            step.conditions = {.people = 2, .loadKg = 180, .mountingHole = 2, .windKmh = 8, .seaState = "calm"};
+            if (!log.addRun(step))
+                return false;
+        }
+        for (int h = 0; h < 2; ++h) {
+            char date[32];
+            std::snprintf(date, sizeof date, "2026-06-15T%02d:%02d", 12 + p, 10 * h + 5);
+            HoleShot shot{.dateTime = date,
+                          .setupId = *setup.value,
+                          .propellerId = p + 1,
+                          .secondsToPlane = toPlane[p][h],
+                          .secondsToSpeed = toPlane[p][h] * 2.1,
+                          .bowRise = h == 0 ? "moderate" : "high, view lost for a second"};
+            shot.ventilated = p == 2 && h == 1;
+            if (!log.addHoleShot(shot))
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace

@@ -1742,7 +1742,7 @@ private slots:
             QTest::keyClick(testLog(), Qt::Key_N, Qt::AltModifier);
             shown << pages->currentIndex();
         }));
-        QCOMPARE(shown, QList<int>({1, 2, 1, 0, 3, 2, 0}));
+        QCOMPARE(shown, QList<int>({1, 2, 1, 0, 5, 2, 0}));
     }
 
     // Escape cancels a form, keeping nothing of it; the next Escape closes

@@ -11,8 +11,14 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
+
+namespace velkaro {
+struct RankingAnswer;
+}  // namespace velkaro
 
 namespace velkaro::triallog {
 enum class ComparisonColumn;
@@ -34,11 +40,16 @@ public:
     // Queries the log again if the page is stale and shown.
     void refresh();
 
+    // The cruise RPM "Which propeller" ranks the economy at, as typed.
+    QString cruiseRpm() const;
+
     // The order the user chose, which the report keeps.
     triallog::ComparisonColumn sortColumn() const;
     bool descending() const;
 
 private:
+    void showWhichPropeller();
+
     const TrialLogContext& m_context;
     QTabWidget* m_pages;
     bool m_stale = true;
@@ -49,6 +60,13 @@ private:
     QLabel* CountsLabel = nullptr;
     QLabel* VerdictLabel = nullptr;
     QLabel* CupNoteLabel = nullptr;
+    QLabel* MixedLoadsLabel = nullptr;
+    QLineEdit* CruiseRpmEdit = nullptr;
+    QPlainTextEdit* WhichPropellerText = nullptr;
 };
+
+// The answer of "Which propeller" as the page shows it: a paragraph per
+// purpose with what is missing, then the pitch advice.
+QString RankingInWords(const RankingAnswer& answer);
 
 }  // namespace velkaro::ui

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
@@ -29,6 +33,9 @@ namespace {
 constexpr int kDialogTextSize = 11;
 constexpr int kDialogLabelSize = 15;
 constexpr int kDialogFieldWidth = 260;
+// A group's fields hold short numbers and words: narrower, so that the
+// group fits beside the form on a small screen at twice the scale.
+constexpr int kGroupFieldWidth = 90;
 constexpr int kDialogNotesLines = 3;
 
 // A check box whose box stands out from the form by kLineContrast in any
@@ -71,10 +78,25 @@ RecordDialog::RecordDialog(const QString& title, std::vector<Field> fields, QWid
     setModal(true);
     UseSystemBackground(this, kButtonFaceRole);
 
+    // The fields before the first group, then each group, side by side:
+    // a long form stays low enough for a screen at twice the scale.
+    auto* sides = new QHBoxLayout;
     auto* form = new QFormLayout;
+    sides->addLayout(form);
+    QFormLayout* previousRow = nullptr;
+    bool inGroup = false;
     for (const Field& field : m_fields) {
         QWidget* control = nullptr;
         switch (field.kind) {
+        case Kind::Group: {
+            auto* group = new QGroupBox(SpokenCaption(field.caption), this);
+            group->setObjectName(QString::fromLatin1(field.name));
+            form = new QFormLayout(group);
+            sides->addWidget(group, 0, Qt::AlignTop);
+            inGroup = true;
+            m_controls.push_back(nullptr);
+            continue;
+        }
         case Kind::Text: {
             auto* edit = new QLineEdit(field.value, this);
             edit->setMaxLength(std::numeric_limits<int>::max());
@@ -117,12 +139,27 @@ RecordDialog::RecordDialog(const QString& title, std::vector<Field> fields, QWid
         }
         control->setObjectName(QString::fromLatin1(field.name));
         control->setAccessibleName(SpokenCaption(field.caption));
-        control->setMinimumWidth(kDialogFieldWidth);
+        m_controls.push_back(control);
+        if (field.beside && previousRow) {
+            // The row's field keeps its width; the unit takes what it needs.
+            const int row = previousRow->rowCount() - 1;
+            QLayoutItem* item = previousRow->itemAt(row, QFormLayout::FieldRole);
+            QWidget* first = item ? item->widget() : nullptr;
+            if (first) {
+                previousRow->removeWidget(first);
+                auto* pair = new QHBoxLayout;
+                pair->addWidget(first, 1);
+                pair->addWidget(control);
+                previousRow->setLayout(row, QFormLayout::FieldRole, pair);
+                continue;
+            }
+        }
+        control->setMinimumWidth(inGroup ? kGroupFieldWidth : kDialogFieldWidth);
         auto* label = new QLabel(QString::fromUtf8(field.caption), this);
         label->setFont(MsSansSerif(kDialogLabelSize));
         label->setBuddy(control);
         form->addRow(label, control);
-        m_controls.push_back(control);
+        previousRow = form;
     }
 
     auto* saveButton = new QPushButton(QStringLiteral("&Save"), this);
@@ -139,10 +176,34 @@ RecordDialog::RecordDialog(const QString& title, std::vector<Field> fields, QWid
     buttons->addWidget(saveButton);
     buttons->addWidget(cancelButton);
 
+    // The fields scroll where the screen is too small for them (a long
+    // form at twice the scale); the buttons stay in sight.
+    auto* content = new QWidget;
+    content->setLayout(sides);
+    sides->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("RecordFields"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    QSize wanted = content->sizeHint();
+    if (const QScreen* shownOn = parent ? parent->screen() : screen()) {
+        // The title bar, the borders, the margins and the buttons' row.
+        const QSize room = shownOn->availableGeometry().size() - QSize(48, 48 + 3 * saveButton->sizeHint().height());
+        if (wanted.width() > room.width())
+            wanted.rheight() += scroll->horizontalScrollBar()->sizeHint().height();
+        if (wanted.height() > room.height())
+            wanted.rwidth() += scroll->verticalScrollBar()->sizeHint().width();
+        wanted = wanted.boundedTo(room);
+    }
+    scroll->setMinimumSize(wanted);
+
     auto* column = new QVBoxLayout(this);
-    column->addLayout(form);
+    column->addWidget(scroll, 1);
     column->addLayout(buttons);
-    if (!m_controls.empty())
+    if (!m_controls.empty() && m_controls.front())
         m_controls.front()->setFocus(Qt::TabFocusReason);
 }
 
@@ -155,7 +216,9 @@ QStringList RecordDialog::values() const
 {
     QStringList values;
     for (QWidget* control : m_controls) {
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
+        if (!control)
+            values << QString();
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
             values << edit->text();
         else if (auto* notes = qobject_cast<QPlainTextEdit*>(control))
             values << notes->toPlainText();
@@ -174,6 +237,27 @@ void RecordDialog::setValue(int index, const QString& value)
         edit->setText(value);
     else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable())
         combo->setEditText(value);
+}
+
+void RecordDialog::onChoiceChanged(int index, std::function<void(RecordDialog&, int)> handler)
+{
+    auto* combo = qobject_cast<QComboBox*>(m_controls.at(static_cast<std::size_t>(index)));
+    if (!combo)
+        return;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, handler = std::move(handler)](int choice) {
+        handler(*this, choice);
+    });
+}
+
+void RecordDialog::setFieldEnabled(int index, bool enabled)
+{
+    if (QWidget* control = m_controls.at(static_cast<std::size_t>(index))) {
+        control->setEnabled(enabled);
+        // Its label is greyed with it, so the form shows why Tab passes it.
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label->buddy() == control)
+                label->setEnabled(enabled);
+    }
 }
 
 void RecordDialog::onSuggestionTaken(int index, std::function<void(RecordDialog&, int)> handler)

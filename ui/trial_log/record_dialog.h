@@ -23,11 +23,14 @@ class RecordDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Kind {
-        Text,     // one line
-        Notes,    // several lines; Tab leaves it
-        Check,    // yes or no; the value is "1" or ""
-        Choice,   // one of `choices`; the value is the index
-        Editable  // one line with suggestions to pick from (`choices`)
+        Text,      // one line
+        Notes,     // several lines; Tab leaves it
+        Check,     // yes or no; the value is "1" or ""
+        Choice,    // one of `choices`; the value is the index
+        Editable,  // one line with suggestions to pick from (`choices`)
+        // Starts a framed group headed by `caption` beside the fields
+        // before it; the fields after it are in the group. It has no value.
+        Group
     };
     struct Field {
         const char* name;     // object name of the control
@@ -35,6 +38,9 @@ public:
         Kind kind = Kind::Text;
         QStringList choices;
         QString value;
+        // Shown in the row of the field before it, without a label: a unit
+        // for the number typed there. `caption` is what a screen reader says.
+        bool beside = false;
     };
 
     RecordDialog(const QString& title, std::vector<Field> fields, QWidget* parent);
@@ -51,6 +57,9 @@ public:
     // other fields from it.
     void onSuggestionTaken(int index, std::function<void(RecordDialog&, int suggestion)> handler);
     void setValue(int index, const QString& value);
+    // Called with the new index whenever the Choice field `index` changes.
+    void onChoiceChanged(int index, std::function<void(RecordDialog&, int choice)> handler);
+    void setFieldEnabled(int index, bool enabled);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,9 +3,11 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "trial_log/conditions_fields.h"
 #include "trial_log/record_dialog.h"
 #include "trial_log/shown_rows.h"
 #include "velkaro/core/number_text.h"
@@ -31,30 +33,32 @@ QString TheRuns(std::int64_t runs)
     return runs == 1 ? QStringLiteral("the run") : QStringLiteral("the %1 runs").arg(runs);
 }
 
-// The locale's short date for the core: the order of day, month and year in
-// its format ("dd.MM.yy") and the character after the first of them.
-RegionalDateForm RegionalDate()
+// Where the run form's fuel flow is; its unit follows it, then the
+// conditions.
+constexpr int kFuelFlow = 9;
+
+// The run form's kind, fuel flow and conditions into `run`: a
+// full-throttle run keeps no flow, whatever its field holds.
+std::optional<QString> ReadKindAndConditions(const QStringList& v, char separator, triallog::RunInput& run)
 {
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    const qsizetype day = format.indexOf(QLatin1Char('d'));
-    const qsizetype month = format.indexOf(QLatin1Char('M'));
-    const qsizetype year = format.indexOf(QLatin1Char('y'));
-    if (day < 0 || month < 0 || year < 0)
-        return {};
-    RegionalDateForm form;
-    if (year < month && month < day)
-        form.order = DateOrder::YearMonthDay;
-    else if (month < day)
-        form.order = DateOrder::MonthDayYear;
-    else
-        form.order = DateOrder::DayMonthYear;
-    qsizetype at = std::min({day, month, year});
-    while (at < format.size() && format[at].isLetter())
-        ++at;
-    if (at >= format.size() || format[at].unicode() >= 0x80 || format[at] == QLatin1Char(' '))
-        return {};
-    form.separator = static_cast<char>(format[at].unicode());
-    return form;
+    run.kind = static_cast<triallog::RunKind>(std::clamp(v[kFuelFlow - 1].toInt(), 0, 1));
+    run.fuelFlowUnit = static_cast<FuelFlowUnit>(std::clamp(v[kFuelFlow + 1].toInt(), 0, 1));
+    if (std::optional<QString> problem = ReadOptionalNumber(
+            run.kind == triallog::RunKind::Cruise ? v[kFuelFlow] : QString(), "fuel flow", separator, run.fuelFlow))
+        return problem;
+    return ReadConditions(v, kFuelFlow + 2, separator, run.conditions);
+}
+
+// "21 (21 in pitch, cupped)"
+QStringList PropellerChoices(const std::vector<triallog::Propeller>& propellers, char separator)
+{
+    QStringList labels;
+    for (const triallog::Propeller& p : propellers)
+        labels << QStringLiteral("%1 (%2 in pitch%3)")
+                      .arg(LogText(p.label),
+                           LogNumber(p.pitch, separator),
+                           p.cupped ? QStringLiteral(", cupped") : QString());
+    return labels;
 }
 
 // A field that must hold a number and was left empty.
@@ -85,6 +89,32 @@ std::optional<QString> BeyondArithmetic(const triallog::RunInput& run, const std
 }
 
 }  // namespace
+
+// The locale's short date for the core: the order of day, month and year in
+// its format ("dd.MM.yy") and the character after the first of them.
+RegionalDateForm RegionalDate()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    const qsizetype day = format.indexOf(QLatin1Char('d'));
+    const qsizetype month = format.indexOf(QLatin1Char('M'));
+    const qsizetype year = format.indexOf(QLatin1Char('y'));
+    if (day < 0 || month < 0 || year < 0)
+        return {};
+    RegionalDateForm form;
+    if (year < month && month < day)
+        form.order = DateOrder::YearMonthDay;
+    else if (month < day)
+        form.order = DateOrder::MonthDayYear;
+    else
+        form.order = DateOrder::DayMonthYear;
+    qsizetype at = std::min({day, month, year});
+    while (at < format.size() && format[at].isLetter())
+        ++at;
+    if (at >= format.size() || format[at].unicode() >= 0x80 || format[at] == QLatin1Char(' '))
+        return {};
+    form.separator = static_cast<char>(format[at].unicode());
+    return form;
+}
 
 EngineChoices ReadEngineChoices()
 {
@@ -121,7 +151,17 @@ std::optional<triallog::BoatSetup> AskForSetup(QWidget* parent, const QString& t
           {},
           start.wotFrom ? number(*start.wotFrom) : QString()},
          {"WotTo", "W&OT to (RPM)", RecordDialog::Kind::Text, {}, start.wotTo ? number(*start.wotTo) : QString()},
-         {"SetupNotes", "No&tes", RecordDialog::Kind::Notes, {}, LogText(start.notes)}},
+         {"SetupNotes", "No&tes", RecordDialog::Kind::Notes, {}, LogText(start.notes)},
+         {"TankLitres",
+          "Tan&k (litres)",
+          RecordDialog::Kind::Text,
+          {},
+          start.tankLitres ? number(*start.tankLitres) : QString()},
+         {"PlaningKmh",
+          "&Planing speed (km/h)",
+          RecordDialog::Kind::Text,
+          {},
+          start.planingKmh ? number(*start.planingKmh) : QString()}},
         parent);
     // An engine taken from the list brings its gear ratio.
     dialog.onSuggestionTaken(1, [&engines, number](RecordDialog& form, int suggestion) {
@@ -136,12 +176,19 @@ std::optional<triallog::BoatSetup> AskForSetup(QWidget* parent, const QString& t
         const std::optional<double> ratio = read(v[2]);
         if (!ratio)
             return QStringLiteral("The gear ratio \"%1\" is not a number.").arg(v[2]);
+        // Read into the result only once each is known to be a number.
         std::optional<double> from;
         std::optional<double> to;
-        if (!v[3].trimmed().isEmpty() && !(from = read(v[3])))
-            return QStringLiteral("The WOT range's start \"%1\" is not a number.").arg(v[3]);
-        if (!v[4].trimmed().isEmpty() && !(to = read(v[4])))
-            return QStringLiteral("The WOT range's end \"%1\" is not a number.").arg(v[4]);
+        std::optional<double> tank;
+        std::optional<double> planing;
+        for (const auto& [text, what, into] : {std::tuple{&v[3], "WOT range's start", &from},
+                                               std::tuple{&v[4], "WOT range's end", &to},
+                                               std::tuple{&v[6], "tank", &tank},
+                                               std::tuple{&v[7], "planing speed", &planing}})
+            if (std::optional<QString> problem = ReadOptionalNumber(*text, what, separator, *into))
+                return problem;
+        result.tankLitres = tank;
+        result.planingKmh = planing;
         result.name = LogStd(v[0]);
         result.engine = LogStd(v[1]);
         result.gearRatio = *ratio;
@@ -220,32 +267,49 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
     for (const triallog::BoatSetup& setup : setups)
         setupNames << LogText(setup.name);
     const int setupIndex = IndexOfId(setups, start.setupId);
-    QStringList propellerLabels;
-    for (const triallog::Propeller& p : propellers)
-        propellerLabels << QStringLiteral("%1 (%2 in pitch%3)")
-                               .arg(LogText(p.label),
-                                    number(p.pitch),
-                                    p.cupped ? QStringLiteral(", cupped") : QString());
+    const QStringList propellerLabels = PropellerChoices(propellers, separator);
     const int propellerIndex = IndexOfId(propellers, start.propellerId);
-    RecordDialog dialog(
-        title,
-        {{"RunDateTime", "&Date and time", RecordDialog::Kind::Text, {}, LogText(start.dateTime)},
-         {"RunSetup", "S&etup", RecordDialog::Kind::Choice, setupNames, QString::number(setupIndex)},
-         {"RunPropeller", "&Propeller", RecordDialog::Kind::Choice, propellerLabels, QString::number(propellerIndex)},
-         {"Rpm", "&RPM", RecordDialog::Kind::Text, {}, start.engineRpm > 0 ? number(start.engineRpm) : QString()},
-         {"SpeedOneWay",
-          "GPS speed &one way",
-          RecordDialog::Kind::Text,
-          {},
-          start.speedOneWay > 0 ? number(start.speedOneWay) : QString()},
-         {"SpeedOtherWay",
-          "GPS speed other &way (optional)",
-          RecordDialog::Kind::Text,
-          {},
-          start.speedOtherWay ? number(*start.speedOtherWay) : QString()},
-         {"RunUnit", "&Unit", RecordDialog::Kind::Choice, UnitNames(), QString::number(static_cast<int>(start.unit))},
-         {"RunNote", "&Note (load, trim, conditions)", RecordDialog::Kind::Notes, {}, LogText(start.note)}},
-        parent);
+    std::vector<RecordDialog::Field> fields{
+        {"RunDateTime", "&Date and time", RecordDialog::Kind::Text, {}, LogText(start.dateTime)},
+        {"RunSetup", "S&etup", RecordDialog::Kind::Choice, setupNames, QString::number(setupIndex)},
+        {"RunPropeller", "&Propeller", RecordDialog::Kind::Choice, propellerLabels, QString::number(propellerIndex)},
+        {"Rpm", "&RPM", RecordDialog::Kind::Text, {}, start.engineRpm > 0 ? number(start.engineRpm) : QString()},
+        {"SpeedOneWay",
+         "GPS speed &one way",
+         RecordDialog::Kind::Text,
+         {},
+         start.speedOneWay > 0 ? number(start.speedOneWay) : QString()},
+        {"SpeedOtherWay",
+         "GPS speed other &way (optional)",
+         RecordDialog::Kind::Text,
+         {},
+         start.speedOtherWay ? number(*start.speedOtherWay) : QString()},
+        {"RunUnit", "&Unit", RecordDialog::Kind::Choice, UnitNames(), QString::number(static_cast<int>(start.unit))},
+        {"RunNote", "&Note", RecordDialog::Kind::Notes, {}, LogText(start.note)},
+        {"RunKind",
+         "&Kind",
+         RecordDialog::Kind::Choice,
+         {QStringLiteral("Full throttle"), QStringLiteral("Cruise step")},
+         QString::number(static_cast<int>(start.kind))},
+        {"FuelFlow", "&Fuel flow", RecordDialog::Kind::Text, {}, start.fuelFlow ? number(*start.fuelFlow) : QString()},
+        {"FuelFlowUnit",
+         "Fuel flow unit",
+         RecordDialog::Kind::Choice,
+         FuelFlowUnitNames(),
+         QString::number(static_cast<int>(start.fuelFlowUnit)),
+         true}};
+    for (RecordDialog::Field& field : ConditionsFields(start.conditions, separator))
+        fields.push_back(std::move(field));
+    RecordDialog dialog(title, std::move(fields), parent);
+    // A full-throttle run has no fuel flow to give: the comparison's runs
+    // are timed at the top of the range, where the flow is not measured.
+    const auto showFlow = [](RecordDialog& form, int kind) {
+        const bool cruise = kind == static_cast<int>(triallog::RunKind::Cruise);
+        form.setFieldEnabled(kFuelFlow, cruise);
+        form.setFieldEnabled(kFuelFlow + 1, cruise);
+    };
+    showFlow(dialog, static_cast<int>(start.kind));
+    dialog.onChoiceChanged(kFuelFlow - 1, showFlow);
     triallog::RunInput result = start;
     dialog.setCheck([&](const QStringList& v) -> std::optional<QString> {
         // The date first, as the form lists it; the log keeps the ISO form.
@@ -263,8 +327,8 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
         if (!oneWay)
             return QStringLiteral("The speed one way \"%1\" is not a number.").arg(v[4]);
         std::optional<double> otherWay;
-        if (!v[5].trimmed().isEmpty() && !(otherWay = read(v[5])))
-            return QStringLiteral("The speed the other way \"%1\" is not a number.").arg(v[5]);
+        if (std::optional<QString> problem = ReadOptionalNumber(v[5], "speed the other way", separator, otherWay))
+            return problem;
         result.dateTime = *date.iso;
         result.setupId = setups.empty() ? 0 : setups[static_cast<std::size_t>(std::max(0, v[1].toInt()))].id;
         result.propellerId = propellers[static_cast<std::size_t>(std::max(0, v[2].toInt()))].id;
@@ -273,6 +337,8 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
         result.speedOtherWay = otherWay;
         result.unit = static_cast<SpeedUnit>(std::clamp(v[6].toInt(), 0, 2));
         result.note = v[7].toStdString();
+        if (std::optional<QString> problem = ReadKindAndConditions(v, separator, result))
+            return problem;
         if (std::optional<QString> refused = BeyondArithmetic(result, setups, propellers))
             return refused;
         return save(result);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "velkaro/core/run_date.h"  // RegionalDateForm
+
 class QWidget;
 
 namespace velkaro::triallog {
@@ -64,6 +66,10 @@ std::optional<triallog::RunInput> AskForRun(QWidget* parent, const QString& titl
 // ("the run", "the 12 runs").
 std::optional<QString> AskBeforeRework(const triallog::Outcome<std::int64_t>& counted, const QString& title,
                                        const QString& question);
+
+// The locale's short date for the core: the order of day, month and year in
+// its format ("dd.MM.yy") and the character after the first of them.
+RegionalDateForm RegionalDate();
 
 // The log's message as a form shows it.
 QString RefusedBecause(const triallog::LogFailure& failure);

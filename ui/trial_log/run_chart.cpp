@@ -231,6 +231,13 @@ void RunChart::setDecimalSeparator(char separator)
     update();
 }
 
+void RunChart::setLowerPlot(const QString& title, const QString& withoutPoints)
+{
+    m_lowerTitle = title;
+    m_withoutPoints = withoutPoints;
+    update();
+}
+
 void RunChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -270,7 +277,7 @@ public:
         m_wotTo = to;
     }
 
-    void draw(const QRect& rect, const QString& speedTitle)
+    void draw(const QRect& rect, const QString& speedTitle, const QString& lowerTitle, const QString& withoutPoints)
     {
         m_painter.fillRect(rect, m_background);
         QRect area = rect.adjusted(kChartGap, kChartGap, -kChartGap, -kChartGap);
@@ -283,7 +290,7 @@ public:
         }
         if (!takeRanges()) {
             m_painter.setPen(m_text);
-            m_painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("No runs to show yet."));
+            m_painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, withoutPoints);
             return;
         }
         makeStamps();
@@ -292,7 +299,7 @@ public:
         plot(QRect(area.left(), area.top(), area.width(), speedHeight), m_speed, speedTitle, false);
         plot(QRect(area.left(), area.top() + speedHeight + kChartGap, area.width(), height - speedHeight - kChartGap),
              m_slip,
-             QStringLiteral("Slip (%)"),
+             lowerTitle,
              true);
     }
 
@@ -552,7 +559,7 @@ void RunChart::render(QPainter& painter, const QRect& rect, const QPalette& pale
     ChartDrawing drawing(painter, palette, m_series, m_separator);
     drawing.setWotRange(m_wotFrom, m_wotTo);
     drawing.setNote(m_note);
-    drawing.draw(rect, QStringLiteral("Two-way speed (%1)").arg(m_speedUnit));
+    drawing.draw(rect, QStringLiteral("Two-way speed (%1)").arg(m_speedUnit), m_lowerTitle, m_withoutPoints);
     painter.restore();
 }
 

@@ -50,6 +50,11 @@ public:
     void setNote(const QString& note);
     QString note() const { return m_note; }
     void setDecimalSeparator(char separator);
+    // The lower plot's title, "Slip (%)" unless another value is drawn
+    // there (ChartPoint::slip then carries it), and the words shown
+    // without points.
+    void setLowerPlot(const QString& title, const QString& withoutPoints);
+    QString lowerTitle() const { return m_lowerTitle; }
 
     const std::vector<ChartSeries>& series() const { return m_series; }
 
@@ -70,6 +75,8 @@ private:
     QString m_speedUnit = QStringLiteral("km/h");
     QString m_note;
     char m_separator = '.';
+    QString m_lowerTitle = QStringLiteral("Slip (%)");
+    QString m_withoutPoints = QStringLiteral("No runs to show yet.");
 };
 
 // The colour of series `index` on a background of `background`: its hue,

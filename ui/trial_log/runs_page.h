@@ -57,6 +57,9 @@ public:
     void runFromCalculator();
     void toggleSetAside();
 
+    // The run with the keyboard's focus; 0 when there is none.
+    std::int64_t selectedRun() const;
+
 signals:
     // A run was added, changed or deleted; `setup` is the setup to show
     // (a run may have been moved to another one).
@@ -68,7 +71,6 @@ private:
     std::optional<triallog::RunInput>
     askForRun(const QString& title, const triallog::RunInput& start,
               const std::function<std::optional<triallog::LogFailure>(const triallog::RunInput&)>& commit);
-    std::int64_t selectedRun() const;
     void showWarnings();
 
     static constexpr int kWarningsColumn = 9;

@@ -90,7 +90,19 @@ QStringList RunHeadings(SpeedUnit unit)
             QStringLiteral("Theoretical (%1)").arg(name),
             QStringLiteral("Slip %"),
             QStringLiteral("Warnings"),
-            QStringLiteral("Note")};
+            QStringLiteral("Note"),
+            QStringLiteral("Kind")};
+}
+
+QString RunKindInWords(const triallog::RunInput& run, char separator)
+{
+    if (run.kind == triallog::RunKind::FullThrottle)
+        return QStringLiteral("full throttle");
+    if (!run.fuelFlow)
+        return QStringLiteral("cruise step");
+    return QStringLiteral("cruise step, %1 %2")
+        .arg(LogNumber(*run.fuelFlow, separator),
+             run.fuelFlowUnit == FuelFlowUnit::LitresPerHour ? QStringLiteral("l/h") : QStringLiteral("US gal/h"));
 }
 
 namespace {
@@ -142,9 +154,10 @@ ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, Sp
                  Shown(theoretical, separator),
                  LogFixed(run.derived.slipPercent, separator),
                  warnings.join(QStringLiteral(". ")),
-                 LogText(in.note)};
-    row.spoken = QStringLiteral("%1, propeller %2, %3 RPM, two-way speed %4 %5, slip %6 %")
-                     .arg(row.cells[0], row.cells[1], row.cells[2], row.cells[6], unit, row.cells[8]);
+                 LogText(in.note),
+                 RunKindInWords(in, separator)};
+    row.spoken = QStringLiteral("%1, %7, propeller %2, %3 RPM, two-way speed %4 %5, slip %6 %")
+                     .arg(row.cells[0], row.cells[1], row.cells[2], row.cells[6], unit, row.cells[8], row.cells[11]);
     if (row.warning)
         row.spoken += QStringLiteral(". Warning: ") + row.cells[9];
     return row;
@@ -169,10 +182,10 @@ QString RangeInWords(const triallog::PropellerComparison& c, char separator)
 }
 
 ComparisonWords ComparisonInWords(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, char separator,
-                                  const FailureSeen& failed)
+                                  const FailureSeen& failed, const triallog::LikeForLike& filter)
 {
     ComparisonWords words;
-    auto rows = log.compare(setup, unit);
+    auto rows = log.compare(setup, unit, triallog::ComparisonColumn::Label, false, filter);
     auto boat = log.setup(setup);
     // The report reads the words without telling failures: the values are
     // checked here, whatever `failed` answers.
@@ -185,6 +198,9 @@ ComparisonWords ComparisonInWords(const triallog::TrialLog& log, std::int64_t se
         words.cupNote = QStringLiteral("Cupped and uncupped propellers: a cup adds to the theoretical speed, so their "
                                        "slips are not like for like. The slip without the cup is shown beside a "
                                        "cupped propeller's.");
+    const auto mixed = log.loadsDiffer(setup, filter);
+    if (!failed(mixed.failure) && mixed.value && *mixed.value)
+        words.mixedLoads = QString::fromUtf8(triallog::kMixedLoadsNotice) + QLatin1Char('.');
     return words;
 }
 
@@ -217,11 +233,12 @@ QStringList ComparisonHeadings(SpeedUnit unit)
 
 std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit,
                                      triallog::ComparisonColumn sortBy, bool descending, char separator,
-                                     const FailureSeen& failed)
+                                     const FailureSeen& failed, const triallog::LikeForLike& filter)
 {
     std::vector<ShownRow> rows;
+    // The markers follow the chart, which draws every run.
     auto byLabel = log.compare(setup, unit);
-    auto sorted = log.compare(setup, unit, sortBy, descending);
+    auto sorted = log.compare(setup, unit, sortBy, descending, filter);
     if (failed(sorted.failure) || !byLabel.value)
         return rows;
     const QString unitName = UnitName(unit);

@@ -20,6 +20,7 @@
 #include "trial_log/paged_rows_model.h"  // ShownRow
 #include "trial_log/run_chart.h"         // ChartSeries
 #include "velkaro/core/planner.h"        // SpeedUnit
+#include "velkaro/log/trial_log.h"       // LikeForLike
 
 namespace velkaro::triallog {
 class TrialLog;
@@ -27,6 +28,7 @@ struct BoatSetup;
 struct LogFailure;
 struct Propeller;
 struct PropellerComparison;
+struct RunInput;
 enum class RunStatus;
 struct TrialRun;
 enum class ComparisonColumn;
@@ -61,6 +63,8 @@ ShownRow PropellerRow(const triallog::Propeller& propeller, char separator);
 // `propellerLabel` is looked up by the caller: once per page of runs.
 // The runs table's headings, the speeds' with the unit shown.
 QStringList RunHeadings(SpeedUnit unit);
+// "full throttle", "cruise step", "cruise step, 16 l/h".
+QString RunKindInWords(const triallog::RunInput& run, char separator);
 // A run with every speed in `shownUnit`; "Measured in" names the run's own.
 ShownRow RunRow(const triallog::TrialRun& run, const QString& propellerLabel, SpeedUnit shownUnit, char separator);
 
@@ -74,12 +78,14 @@ QString StatusWord(triallog::RunStatus status);
 
 // What the comparison says beneath its table.
 struct ComparisonWords {
-    QString counts;   // "6 runs: 4 counted, 1 one-way, 1 set aside."
-    QString verdict;  // "Fastest clean two-way: …."
-    QString cupNote;  // set where cupped and uncupped propellers are compared
+    QString counts;      // "6 runs: 4 counted, 1 one-way, 1 set aside."
+    QString verdict;     // "Fastest clean two-way: …."
+    QString cupNote;     // set where cupped and uncupped propellers are compared
+    QString mixedLoads;  // set where the runs compared were made with different loads
 };
+// `filter` narrows the runs to those made alike.
 ComparisonWords ComparisonInWords(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit, char separator,
-                                  const FailureSeen& failed);
+                                  const FailureSeen& failed, const triallog::LikeForLike& filter = {});
 
 // The comparison's columns, the speeds' with their unit; the first 7 are
 // what it can be sorted by.
@@ -89,7 +95,7 @@ constexpr int kComparisonSortColumns = 7;
 // markers follow the propellers' order by label, as in the chart.
 std::vector<ShownRow> ComparisonRows(const triallog::TrialLog& log, std::int64_t setup, SpeedUnit unit,
                                      triallog::ComparisonColumn sortBy, bool descending, char separator,
-                                     const FailureSeen& failed);
+                                     const FailureSeen& failed, const triallog::LikeForLike& filter = {});
 
 // The chart of a setup: one series per propeller with runs, in the order
 // of their labels, and a note when not every run is drawn.

@@ -7,7 +7,9 @@
 
 namespace velkaro::ui {
 
-TrialLogContext::TrialLogContext() = default;
+TrialLogContext::TrialLogContext() : m_filter(std::make_unique<triallog::LikeForLike>()) {}
+
+void TrialLogContext::setFilter(const triallog::LikeForLike& filter) { *m_filter = filter; }
 
 TrialLogContext::~TrialLogContext() = default;
 

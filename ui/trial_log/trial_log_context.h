@@ -16,6 +16,7 @@
 
 namespace velkaro::triallog {
 class TrialLog;
+struct LikeForLike;
 struct LogFailure;
 }  // namespace velkaro::triallog
 
@@ -42,6 +43,10 @@ public:
     void setUnit(SpeedUnit unit) { m_unit = unit; }
     QString unitName() const;
 
+    // What the figures are narrowed to: runs made alike (none set: all).
+    const triallog::LikeForLike& filter() const { return *m_filter; }
+    void setFilter(const triallog::LikeForLike& filter);
+
     char separator() const { return m_separator; }
     void setSeparator(char separator) { m_separator = separator; }
 
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<triallog::TrialLog> m_log;
     std::int64_t m_setup = 0;
     SpeedUnit m_unit = SpeedUnit::Kmh;
+    std::unique_ptr<triallog::LikeForLike> m_filter;
     char m_separator = '.';
 };
 

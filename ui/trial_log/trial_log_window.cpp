@@ -26,8 +26,11 @@
 #include "platform/message_box.h"
 #include "trial_log/chart_page.h"
 #include "trial_log/comparison_page.h"
+#include "trial_log/cruise_page.h"
 #include "trial_log/csv_import_texts.h"
+#include "trial_log/hole_shots_page.h"
 #include "trial_log/import_progress.h"
+#include "trial_log/like_for_like.h"
 #include "trial_log/propellers_page.h"
 #include "trial_log/shown_rows.h"
 #include "trial_log/track_import_dialog.h"
@@ -80,6 +83,8 @@ void TTrialLogForm::setDecimalSeparator(char separator)
     m_context.setSeparator(separator);
     if (m_chartPage) {
         m_chartPage->setDecimalSeparator(separator);
+        m_cruisePage->setDecimalSeparator(separator);
+        showLikeForLike();
         refreshAll(chosenSetup());
     }
 }
@@ -199,6 +204,19 @@ void TTrialLogForm::buildSetupRows(QWidget* client, QVBoxLayout* column)
     SetupSummary->setTextFormat(Qt::PlainText);
     column->addWidget(SetupSummary);
 
+    // Shown with the pages it narrows: the runs and the chart show every run.
+    auto* likeRow = new QHBoxLayout;
+    LikeForLikeButton = MakeLogButton(client, "LikeForLikeButton", "Like fo&r like…");
+    LikeForLikeLabel = new QLabel(LikeForLikeInWords(m_context.filter(), m_context.separator()), client);
+    LikeForLikeLabel->setObjectName(QStringLiteral("LikeForLikeLabel"));
+    LikeForLikeLabel->setWordWrap(true);
+    LikeForLikeLabel->setTextFormat(Qt::PlainText);
+    LikeForLikeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    likeRow->addWidget(LikeForLikeButton);
+    likeRow->addWidget(LikeForLikeLabel, 1);
+    column->addLayout(likeRow);
+    ConnectCommand(LikeForLikeButton, this, &TTrialLogForm::chooseLikeForLike);
+
     ConnectCommand(NewLogButton, this, &TTrialLogForm::newLog);
     ConnectCommand(OpenLogButton, this, &TTrialLogForm::openLogFile);
     ConnectCommand(AddSetupButton, this, &TTrialLogForm::addSetup);
@@ -223,12 +241,21 @@ void TTrialLogForm::buildPages(QWidget* client, QVBoxLayout* column)
     Pages->addTab(m_comparisonPage, QStringLiteral("Co&mparison"));
     m_chartPage = new ChartPage(m_context, Pages);
     Pages->addTab(m_chartPage, QStringLiteral("C&hart"));
+    m_cruisePage = new CruisePage(m_context, Pages);
+    // Every letter of "Cruise" is taken by the window or the Runs page.
+    Pages->addTab(m_cruisePage, QStringLiteral("Cruise econom&y"));
+    m_holeShotsPage = new HoleShotsPage(m_context, Pages, [this] { return m_runsPage->selectedRun(); });
+    Pages->addTab(m_holeShotsPage, QStringLiteral("Hole shots, &zero to plane"));
 
     // A run may have moved to another setup; a propeller's label and runs
     // show on every page.
     connect(m_runsPage, &RunsPage::runsChanged, this, [this](std::int64_t setup) { refreshSetups(setup); });
     connect(m_propellersPage, &PropellersPage::propellersChanged, this, [this] { refreshAll(); });
-    connect(Pages, &QTabWidget::currentChanged, this, [this] { refreshShownPage(); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this] {
+        showLikeForLike();
+        refreshShownPage();
+    });
+    showLikeForLike();
 }
 
 // The whole log and the report.
@@ -357,6 +384,8 @@ void TTrialLogForm::setupChanged()
     m_context.setSetup(SetupBox->currentIndex() >= 0 ? SetupBox->currentData().toLongLong() : 0);
     m_comparisonPage->markStale();
     m_chartPage->markStale();
+    m_cruisePage->markStale();
+    m_holeShotsPage->markStale();
     refreshSetupSummary();
     m_runsPage->refresh();
     refreshShownPage();
@@ -369,6 +398,8 @@ void TTrialLogForm::unitChanged()
     m_runsPage->refresh();
     m_comparisonPage->markStale();
     m_chartPage->markStale();
+    m_cruisePage->markStale();
+    m_holeShotsPage->markStale();
     refreshShownPage();
 }
 
@@ -377,6 +408,30 @@ void TTrialLogForm::refreshShownPage()
 {
     m_comparisonPage->refresh();
     m_chartPage->refresh();
+    m_cruisePage->refresh();
+    m_holeShotsPage->refresh();
+}
+
+void TTrialLogForm::showLikeForLike()
+{
+    const QWidget* shown = Pages->currentWidget();
+    const bool narrows = shown == m_comparisonPage || shown == m_cruisePage || shown == m_holeShotsPage;
+    LikeForLikeButton->setVisible(narrows);
+    LikeForLikeLabel->setVisible(narrows);
+    LikeForLikeLabel->setText(LikeForLikeInWords(m_context.filter(), m_context.separator()));
+}
+
+void TTrialLogForm::chooseLikeForLike()
+{
+    const auto chosen = AskForLikeForLike(this, m_context.filter(), m_context.separator());
+    if (!chosen)
+        return;
+    m_context.setFilter(*chosen);
+    showLikeForLike();
+    m_comparisonPage->markStale();
+    m_cruisePage->markStale();
+    m_holeShotsPage->markStale();
+    refreshShownPage();
 }
 
 void TTrialLogForm::refreshSetupSummary()
@@ -408,6 +463,7 @@ void TTrialLogForm::updateButtons()
     PdfReportButton->setEnabled(haveSetup);
     m_runsPage->updateButtons();
     m_propellersPage->updateButtons();
+    m_holeShotsPage->updateButtons();
 }
 
 // Setups.

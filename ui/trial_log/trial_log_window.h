@@ -46,6 +46,8 @@ namespace velkaro::ui {
 
 class ChartPage;
 class ComparisonPage;
+class CruisePage;
+class HoleShotsPage;
 class PropellersPage;
 
 class TTrialLogForm : public SecondaryWindow {
@@ -76,6 +78,9 @@ public:
     void importCsv();
     void importTrack();
     void pdfReport();
+    // Narrows the comparison, the cruise curves and "Which propeller" to
+    // the runs made alike.
+    void chooseLikeForLike();
 
     // Writes the one-page report of the chosen setup to `path`; the
     // failure's text when it could not be written.
@@ -108,6 +113,7 @@ private:
     void setupChanged();
     void unitChanged();
     void updateButtons();
+    void showLikeForLike();
 
     // Writes a setup from its form, asking first when earlier runs would be
     // worked out again; a text keeps the form open (empty: the user said no).
@@ -128,11 +134,15 @@ private:
     QPushButton* DeleteSetupButton = nullptr;
     QComboBox* UnitBox = nullptr;
     QLabel* SetupSummary = nullptr;
+    QPushButton* LikeForLikeButton = nullptr;
+    QLabel* LikeForLikeLabel = nullptr;
     QTabWidget* Pages = nullptr;
     RunsPage* m_runsPage = nullptr;
     PropellersPage* m_propellersPage = nullptr;
     ComparisonPage* m_comparisonPage = nullptr;
     ChartPage* m_chartPage = nullptr;
+    CruisePage* m_cruisePage = nullptr;
+    HoleShotsPage* m_holeShotsPage = nullptr;
     QPushButton* ExportCsvButton = nullptr;
     QPushButton* ImportCsvButton = nullptr;
     QPushButton* ImportTrackButton = nullptr;

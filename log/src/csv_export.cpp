@@ -45,6 +45,72 @@ std::string AlwaysQuoted(const std::string& text)
     return out + '"';
 }
 
+// One run's line as fields, from the export's row: the run's readings,
+// its figures and warnings worked out again, its setup and propeller, its
+// status, and its kind, fuel flow and conditions.
+std::array<std::string, kCsvColumnCount> FieldsOf(const Statement& rows, char decimal)
+{
+    const auto number = [&](int column) { return WriteNumber(rows.real(column), decimal); };
+    const auto optionalNumber = [&](int column) { return rows.isNull(column) ? std::string() : number(column); };
+    const auto derived = [&](int column) { return WriteTwoDecimals(rows.real(column), decimal); };
+    const auto word = [&](const auto& words, int column) {
+        return std::string(words[static_cast<std::size_t>(
+            std::clamp<std::int64_t>(rows.integer(column), 0, static_cast<std::int64_t>(words.size()) - 1))]);
+    };
+    const auto wordIfGiven = [&](const auto& words, int column, int given) {
+        return rows.isNull(given) ? std::string() : word(words, column);
+    };
+    RunInput input;
+    input.engineRpm = rows.real(3);
+    input.speedOneWay = rows.real(4);
+    input.speedOtherWay = rows.optionalReal(5);
+    input.unit = UnitFromCode(rows.integer(6));
+    input.kind = rows.integer(24) == 1 ? RunKind::Cruise : RunKind::FullThrottle;
+    const RunContext context{
+        rows.real(13), rows.optionalReal(14), rows.optionalReal(15), rows.real(19), rows.integer(21) != 0};
+    return {GuardedText(rows.text(0)),
+            GuardedText(rows.text(1)),
+            GuardedText(rows.text(2)),
+            number(3),
+            number(4),
+            optionalNumber(5),
+            SpeedUnitName(input.unit),
+            GuardedText(rows.text(7)),
+            derived(8),
+            derived(9),
+            derived(10),
+            derived(11),
+            Joined(WarningsOf(Evaluate(input, context)), "; "),
+            GuardedText(rows.text(12)),
+            number(13),
+            optionalNumber(14),
+            optionalNumber(15),
+            GuardedText(rows.text(16)),
+            GuardedText(rows.text(17)),
+            number(18),
+            number(19),
+            std::to_string(rows.integer(20)),
+            context.cupped ? "yes" : "no",
+            kCsvStatuses[static_cast<std::size_t>(
+                StatusOf(rows.integer(22) != 0, !input.speedOtherWay, rows.integer(23) != 0))],
+            word(kCsvKinds, 24),
+            optionalNumber(25),
+            wordIfGiven(kCsvFuelFlowUnits, 26, 25),
+            optionalNumber(27),
+            optionalNumber(28),
+            optionalNumber(29),
+            wordIfGiven(kCsvFuelAboardUnits, 30, 29),
+            optionalNumber(31),
+            optionalNumber(32),
+            optionalNumber(33),
+            optionalNumber(34),
+            optionalNumber(35),
+            word(kCsvWindDirections, 36),
+            GuardedText(rows.text(37)),
+            optionalNumber(38),
+            optionalNumber(39)};
+}
+
 }  // namespace
 
 Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char decimalSeparator) const
@@ -64,60 +130,8 @@ Outcome<std::string> TrialLog::exportCsv(std::optional<RowId> setupId, char deci
                        "WHERE ?1 IS NULL OR r.setup_id = ?1 ORDER BY s.name, r.date_time, r.id");
         if (setupId)
             rows.bind(1, *setupId);
-        const auto number = [&](int column) { return WriteNumber(rows.real(column), decimalSeparator); };
-        const auto optionalNumber = [&](int column) { return rows.isNull(column) ? std::string() : number(column); };
-        const auto derived = [&](int column) { return WriteTwoDecimals(rows.real(column), decimalSeparator); };
         while (rows.step()) {
-            RunInput input;
-            input.engineRpm = rows.real(3);
-            input.speedOneWay = rows.real(4);
-            input.speedOtherWay = rows.optionalReal(5);
-            input.unit = UnitFromCode(rows.integer(6));
-            input.kind = rows.integer(24) == 1 ? RunKind::Cruise : RunKind::FullThrottle;
-            const RunContext context{
-                rows.real(13), rows.optionalReal(14), rows.optionalReal(15), rows.real(19), rows.integer(21) != 0};
-            const std::array<std::string, kCsvColumnCount> fields = {
-                GuardedText(rows.text(0)),
-                GuardedText(rows.text(1)),
-                GuardedText(rows.text(2)),
-                number(3),
-                number(4),
-                optionalNumber(5),
-                SpeedUnitName(input.unit),
-                GuardedText(rows.text(7)),
-                derived(8),
-                derived(9),
-                derived(10),
-                derived(11),
-                Joined(WarningsOf(Evaluate(input, context)), "; "),
-                GuardedText(rows.text(12)),
-                number(13),
-                optionalNumber(14),
-                optionalNumber(15),
-                GuardedText(rows.text(16)),
-                GuardedText(rows.text(17)),
-                number(18),
-                number(19),
-                std::to_string(rows.integer(20)),
-                context.cupped ? "yes" : "no",
-                kCsvStatuses[static_cast<std::size_t>(
-                    StatusOf(rows.integer(22) != 0, !input.speedOtherWay, rows.integer(23) != 0))],
-                kCsvKinds[rows.integer(24) == 1 ? 1 : 0],
-                optionalNumber(25),
-                rows.isNull(25) ? std::string() : kCsvFuelFlowUnits[rows.integer(26) == 1 ? 1 : 0],
-                optionalNumber(27),
-                optionalNumber(28),
-                optionalNumber(29),
-                rows.isNull(29) ? std::string() : kCsvFuelAboardUnits[rows.integer(30) == 1 ? 1 : 0],
-                optionalNumber(31),
-                optionalNumber(32),
-                optionalNumber(33),
-                optionalNumber(34),
-                optionalNumber(35),
-                kCsvWindDirections[static_cast<std::size_t>(std::clamp<std::int64_t>(rows.integer(36), 0, 3))],
-                GuardedText(rows.text(37)),
-                optionalNumber(38),
-                optionalNumber(39)};
+            const std::array<std::string, kCsvColumnCount> fields = FieldsOf(rows, decimalSeparator);
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     out += separator;

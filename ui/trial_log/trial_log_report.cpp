@@ -140,10 +140,9 @@ std::optional<triallog::LogFailure> ReadPropellers(const triallog::TrialLog& log
     return std::nullopt;
 }
 
-// Which propeller, the Cruise table and the hole shots; the log's failure
-// when they cannot be read.
-std::optional<triallog::LogFailure> ReadBeyondTopSpeed(const triallog::TrialLog& log, const ReportChoices& choices,
-                                                       const triallog::BoatSetup& setup, report::ReportContent& content)
+// Each purpose's answer with what it lacks, then the pitch advice.
+std::optional<triallog::LogFailure> ReadWhichPropeller(const triallog::TrialLog& log, const ReportChoices& choices,
+                                                       report::ReportContent& content)
 {
     const char sep = choices.separator;
     const auto answer = log.whichPropeller(choices.setup, choices.unit, kReportCruiseRpm, sep);
@@ -161,7 +160,13 @@ std::optional<triallog::LogFailure> ReadBeyondTopSpeed(const triallog::TrialLog&
     }
     for (const std::string& advice : answer.value->pitchAdvice)
         content.whichPropeller << LogText(advice) + QLatin1Char('.');
+    return std::nullopt;
+}
 
+std::optional<triallog::LogFailure> ReadCruise(const triallog::TrialLog& log, const ReportChoices& choices,
+                                               const triallog::BoatSetup& setup, report::ReportContent& content)
+{
+    const char sep = choices.separator;
     const EconomyUnit economy = EconomyUnitFor(choices.unit);
     const QString economyName = QString::fromUtf8(EconomyUnitName(economy));
     const auto cruise = log.cruise(choices.setup, choices.unit, economy);
@@ -203,7 +208,14 @@ std::optional<triallog::LogFailure> ReadBeyondTopSpeed(const triallog::TrialLog&
             content.cruiseNotes << note + QLatin1Char('.');
         }
     }
+    return std::nullopt;
+}
 
+std::optional<triallog::LogFailure> ReadHoleShots(const triallog::TrialLog& log, const ReportChoices& choices,
+                                                  report::ReportContent& content)
+{
+    const char sep = choices.separator;
+    const QString unit = UnitName(choices.unit);
     const double toSpeed = triallog::DefaultHoleShotSpeed(choices.unit);
     const auto shots = log.holeShotFigures(choices.setup, toSpeed, choices.unit);
     if (!shots.value)
@@ -226,6 +238,18 @@ std::optional<triallog::LogFailure> ReadBeyondTopSpeed(const triallog::TrialLog&
                                         seconds(row.toSpeed, true),
                                         seconds(row.toSpeed, false)});
     return std::nullopt;
+}
+
+// Which propeller, the Cruise table and the hole shots; the log's failure
+// when they cannot be read.
+std::optional<triallog::LogFailure> ReadBeyondTopSpeed(const triallog::TrialLog& log, const ReportChoices& choices,
+                                                       const triallog::BoatSetup& setup, report::ReportContent& content)
+{
+    if (auto failure = ReadWhichPropeller(log, choices, content))
+        return failure;
+    if (auto failure = ReadCruise(log, choices, setup, content))
+        return failure;
+    return ReadHoleShots(log, choices, content);
 }
 
 // Reads the report's content from the log; the log's message when it

@@ -6,12 +6,15 @@
 // temporary folder of its own; the runs a page is about are put in the
 // user's log file first, through the log itself, and the window opens it.
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -761,6 +764,64 @@ private slots:
         QCOMPARE(figures,
                  QList<QStringList>(
                      {{"A", "2", "3.20", "3.40", "6.50", "6.80", "0"}, {"B", "1", "4.00", "4.00", "", "", "0"}}));
+    }
+
+    // Deleting a hole shot asks first, by its button or the Delete key in
+    // the list; "No" keeps it.
+    void holeShotIsDeletedAfterAsking_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("button, yes") << false << "&Yes" << 1;
+        QTest::newRow("Delete key, no") << true << "&No" << 2;
+        QTest::newRow("Delete key, yes") << true << "&Yes" << 1;
+    }
+    void holeShotIsDeletedAfterAsking()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(QString, answer);
+        QFETCH(int, left);
+        {
+            auto trial = OpenUsersLog();
+            QVERIFY(trial);
+            const SeededBoat boat = SeedTheBoat(*trial);
+            for (const double seconds : {3.1, 3.5})
+                QVERIFY(trial->addHoleShot({.dateTime = "2026-06-15T09:00",
+                                            .setupId = boat.setup,
+                                            .propellerId = boat.a,
+                                            .secondsToPlane = seconds}));
+        }
+        QString asked;
+        QTimer answering;
+        answering.setInterval(5);
+        connect(&answering, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("Confirmation"))
+                return;
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == answer)
+                    b->click();
+        });
+        int shown = -1;
+        QVERIFY(openLog([&] {
+            showPage(kHoleShots);
+            auto* view = in<QTableView>(testLog(), "HoleShotsTable");
+            view->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+            answering.start();
+            if (byKey)
+                QTest::keyClick(view, Qt::Key_Delete);
+            else
+                press("DeleteHoleShotButton");
+            answering.stop();
+            shown = rows("HoleShotsTable");
+        }));
+        QCOMPARE(asked, QStringLiteral("Delete the hole shot of 2026-06-15 09:00 with A?"));
+        QCOMPARE(shown, left);
+        auto trial = OpenUsersLog();
+        QCOMPARE(static_cast<int>(trial->holeShots(1).value->size()), left);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -11,6 +12,7 @@
 
 #include <map>
 
+#include "platform/message_box.h"
 #include "trial_log/hole_shot_form.h"
 #include "trial_log/shown_rows.h"
 #include "trial_log/trial_log_context.h"
@@ -117,6 +119,7 @@ HoleShotsPage::HoleShotsPage(const TrialLogContext& context, QTabWidget* pages,
     m_figures->setFigureColumns({1, 2, 3, 4, 5, 6});
     HoleShotFiguresTable = MakeLogTable(this, "HoleShotFiguresTable", "Hole-shot times of the propellers", m_figures);
     AddHoleShotButton = MakeLogButton(this, "AddHoleShotButton", "Add hole sho&t…");
+    DeleteHoleShotButton = MakeLogButton(this, "DeleteHoleShotButton", "Delete hole shot…");
     ToSpeedEdit = new QLineEdit(this);
     ToSpeedEdit->setObjectName(QStringLiteral("ToSpeedEdit"));
     ToSpeedEdit->setAccessibleName(QStringLiteral("Times up to speed"));
@@ -125,6 +128,7 @@ HoleShotsPage::HoleShotsPage(const TrialLogContext& context, QTabWidget* pages,
     column->addWidget(HoleShotsTable, 3);
     auto* row = new QHBoxLayout;
     row->addWidget(AddHoleShotButton);
+    row->addWidget(DeleteHoleShotButton);
     row->addSpacing(12);
     row->addWidget(MakeLogLabel(this, "Times &up to speed", ToSpeedEdit));
     row->addWidget(ToSpeedEdit);
@@ -132,13 +136,20 @@ HoleShotsPage::HoleShotsPage(const TrialLogContext& context, QTabWidget* pages,
     column->addLayout(row);
     column->addWidget(HoleShotFiguresTable, 2);
     ConnectCommand(AddHoleShotButton, this, &HoleShotsPage::addHoleShot);
+    ConnectCommand(DeleteHoleShotButton, this, &HoleShotsPage::deleteHoleShot);
+    DeleteKeyPresses(HoleShotsTable, DeleteHoleShotButton);
+    connect(HoleShotsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
     connect(ToSpeedEdit, &QLineEdit::editingFinished, this, [this] {
         m_stale = true;
         refresh();
     });
 }
 
-void HoleShotsPage::updateButtons() { AddHoleShotButton->setEnabled(m_context.writable() && m_context.setup()); }
+void HoleShotsPage::updateButtons()
+{
+    AddHoleShotButton->setEnabled(m_context.writable() && m_context.setup());
+    DeleteHoleShotButton->setEnabled(m_context.writable() && SelectedId(HoleShotsTable, m_holeShots) != 0);
+}
 
 void HoleShotsPage::refresh()
 {
@@ -211,6 +222,24 @@ void HoleShotsPage::addHoleShot()
                                return RefusedBecause(*added.failure);
                            return std::nullopt;
                        })) {
+        m_stale = true;
+        refresh();
+        emit holeShotsChanged();
+    }
+}
+
+void HoleShotsPage::deleteHoleShot()
+{
+    const std::int64_t id = SelectedId(HoleShotsTable, m_holeShots);
+    triallog::TrialLog* log = m_context.log();
+    if (!log || !id)
+        return;
+    const ShownRow* shown = m_holeShots->row(HoleShotsTable->currentIndex().row());
+    if (!shown ||
+        !AskToConfirm(window()->windowTitle(),
+                      QStringLiteral("Delete the hole shot of %1 with %2?").arg(shown->cells[0], shown->cells[1])))
+        return;
+    if (!m_context.failed(log->deleteHoleShot(id))) {
         m_stale = true;
         refresh();
         emit holeShotsChanged();

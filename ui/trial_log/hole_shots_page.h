@@ -43,6 +43,7 @@ public:
     void updateButtons();
 
     void addHoleShot();
+    void deleteHoleShot();
 
 signals:
     void holeShotsChanged();
@@ -58,6 +59,7 @@ private:
     QTableView* HoleShotsTable = nullptr;
     QTableView* HoleShotFiguresTable = nullptr;
     QPushButton* AddHoleShotButton = nullptr;
+    QPushButton* DeleteHoleShotButton = nullptr;
     QLineEdit* ToSpeedEdit = nullptr;
 };
 

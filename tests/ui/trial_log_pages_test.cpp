@@ -36,11 +36,13 @@
 #include "trial_log/record_dialog.h"
 #include "trial_log/run_chart.h"
 #include "trial_log/trial_log_window.h"
+#include "trial_log_driving.h"
 #include "velkaro/log/trial_log.h"
 #include "window_set.h"
 #include "window_test.h"
 
 using velkaro::testing_support::ModalAnswerer;
+using namespace velkaro::testing_support::trial_log;
 using velkaro::testing_support::RunWhileModal;
 using velkaro::ui::RecordDialog;
 using velkaro::ui::TTrialLogForm;
@@ -124,84 +126,6 @@ class TrialLogPagesTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dataHome;
 
-    static TTrialLogForm* testLog() { return Form1->testLog(); }
-
-    template <class Control>
-    static Control* in(QWidget* window, const char* name)
-    {
-        return velkaro::testing_support::ControlOf<Control>(window, name);
-    }
-
-    static QStringList row(const char* tableName, int r)
-    {
-        QStringList cells;
-        QTableView* view = in<QTableView>(testLog(), tableName);
-        while (view->model()->canFetchMore({}))
-            view->model()->fetchMore({});
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            cells << view->model()->index(r, c).data().toString();
-        return cells;
-    }
-
-    static int rows(const char* tableName)
-    {
-        QTableView* view = in<QTableView>(testLog(), tableName);
-        while (view->model()->canFetchMore({}))
-            view->model()->fetchMore({});
-        return view->model()->rowCount();
-    }
-
-    static void showPage(Page page) { in<QTabWidget>(testLog(), "Pages")->setCurrentIndex(page); }
-
-    // Opens the log through the menu item by its access keys (Alt+A, T),
-    // runs `whileOpen`, closes it with its close button.
-    static bool openLog(const std::function<void()>& whileOpen)
-    {
-        return RunWhileModal(
-            testLog(),
-            [] {
-                QApplication::setActiveWindow(Form1);
-                QTest::keyClick(Form1, Qt::Key_A, Qt::AltModifier);
-                QMenu* menu = velkaro::testing_support::ActionMenu();
-                if (QTest::qWaitFor([menu] { return menu->isVisible(); }))
-                    QTest::keyClick(menu, Qt::Key_T);
-            },
-            [&] {
-                QApplication::setActiveWindow(testLog());
-                if (QTest::qWaitForWindowActive(testLog()))
-                    whileOpen();
-                in<QPushButton>(testLog(), "Button1")->click();
-            });
-    }
-
-    // Opens the form that `open` brings up and hands it to `drive`; a form
-    // still open afterwards is cancelled. Returns when it has come and gone.
-    static bool driveForm(const std::function<void()>& open, const std::function<void(RecordDialog*)>& drive)
-    {
-        bool seen = false;
-        bool finished = false;
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* form = qobject_cast<RecordDialog*>(QApplication::activeModalWidget());
-            if (!form || seen)
-                return;
-            seen = true;
-            timer.stop();
-            QApplication::setActiveWindow(form);
-            drive(form);
-            if (form->isVisible())
-                in<QPushButton>(form, "CancelButton")->click();
-            finished = true;
-        });
-        timer.start();
-        QApplication::setActiveWindow(testLog());
-        open();
-        (void)QTest::qWaitFor([&finished] { return finished; }, 5000);
-        QApplication::setActiveWindow(testLog());
-        return seen;
-    }
-
     // Types into the form's fields from the keyboard: a text over what is
     // there, an item of a list by its first letters.
     static void type(RecordDialog* form, const QList<Typed>& fields)
@@ -226,14 +150,6 @@ private:
     {
         QTest::keyClick(form, Qt::Key_S, Qt::AltModifier);
         (void)QTest::qWaitFor([form] { return !form->isVisible(); }, 1000);
-    }
-
-    static void press(const char* button)
-    {
-        QPushButton* b = in<QPushButton>(testLog(), button);
-        QVERIFY2(b && b->isVisible() && b->isEnabled(), button);
-        b->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(b, Qt::Key_Space);
     }
 
     static void answerBoxes(ModalAnswerer& answerer)

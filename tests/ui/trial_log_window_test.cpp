@@ -58,6 +58,7 @@
 #include "trial_log/track_reading.h"
 #include "trial_log/trial_log_controls.h"
 #include "trial_log/trial_log_window.h"
+#include "trial_log_driving.h"
 #include "trial_simulator.h"
 #include "velkaro/core/number_text.h"
 #include "velkaro/core/planner.h"
@@ -67,6 +68,7 @@
 
 using velkaro::testing_support::ModalAnswerer;
 using velkaro::testing_support::RunWhileModal;
+using namespace velkaro::testing_support::trial_log;
 using velkaro::ui::RecordDialog;
 using velkaro::ui::TrackImportDialog;
 using velkaro::ui::TTrialLogForm;
@@ -109,31 +111,7 @@ private:
             [](QWidget* w) { return qobject_cast<TTrialLogForm*>(w) || qobject_cast<RecordDialog*>(w); });
     }
 
-    static TTrialLogForm* testLog() { return Form1->testLog(); }
-
-    template <class Control>
-    static Control* in(QWidget* window, const char* name)
-    {
-        return velkaro::testing_support::ControlOf<Control>(window, name);
-    }
     static QMenu* actionMenu() { return velkaro::testing_support::ActionMenu(); }
-    // A table as a user scrolling to its end gets it: every page fetched.
-    static QTableView* table(const char* name)
-    {
-        QTableView* view = in<QTableView>(testLog(), name);
-        while (view->model()->canFetchMore({}))
-            view->model()->fetchMore({});
-        return view;
-    }
-
-    static QStringList row(const char* tableName, int r)
-    {
-        QStringList cells;
-        QAbstractItemModel* model = table(tableName)->model();
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells << model->index(r, c).data().toString();
-        return cells;
-    }
     static QStringList column(const char* tableName, int c)
     {
         QStringList cells;
@@ -141,27 +119,6 @@ private:
         for (int r = 0; r < model->rowCount(); ++r)
             cells << model->index(r, c).data().toString();
         return cells;
-    }
-
-    // Opens the log through the menu item by its access keys (Alt+A, T),
-    // runs `whileOpen`, closes it with its close button.
-    static bool openLog(const std::function<void()>& whileOpen)
-    {
-        return RunWhileModal(
-            testLog(),
-            [] {
-                QApplication::setActiveWindow(Form1);
-                QTest::keyClick(Form1, Qt::Key_A, Qt::AltModifier);
-                QMenu* menu = actionMenu();
-                if (QTest::qWaitFor([menu] { return menu->isVisible(); }))
-                    QTest::keyClick(menu, Qt::Key_T);
-            },
-            [&] {
-                QApplication::setActiveWindow(testLog());
-                if (QTest::qWaitForWindowActive(testLog()))
-                    whileOpen();
-                in<QPushButton>(testLog(), "Button1")->click();
-            });
     }
 
     // Fills the record form that `open` brings up, field by field from the
@@ -229,45 +186,6 @@ private:
         QApplication::setActiveWindow(testLog());
         return seen;
     }
-
-    // Opens a form with `open` and hands it to `drive` once it is up;
-    // returns when the form has come and gone (an access key clicks its
-    // button a moment later).
-    static bool driveForm(const std::function<void()>& open, const std::function<void(RecordDialog*)>& drive)
-    {
-        bool seen = false;
-        bool finished = false;
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* form = qobject_cast<RecordDialog*>(QApplication::activeModalWidget());
-            if (!form || seen)
-                return;
-            seen = true;
-            timer.stop();
-            QApplication::setActiveWindow(form);
-            drive(form);
-            if (form->isVisible())
-                in<QPushButton>(form, "CancelButton")->click();
-            finished = true;
-        });
-        timer.start();
-        QApplication::setActiveWindow(testLog());
-        open();
-        (void)QTest::qWaitFor([&finished] { return finished; }, 5000);
-        QApplication::setActiveWindow(testLog());
-        return seen;
-    }
-
-    static void press(const char* button)
-    {
-        QPushButton* b = in<QPushButton>(testLog(), button);
-        QVERIFY2(b && b->isEnabled(), button);
-        b->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(b, Qt::Key_Space);
-    }
-
-    static void showPage(int page) { in<QTabWidget>(testLog(), "Pages")->setCurrentIndex(page); }
 
     // Presses "Import GPS track…" and hands the dialog to `drive` once it
     // is up; a dialog still open afterwards is cancelled. Returns when the
@@ -1711,6 +1629,7 @@ private slots:
         // window's and a page's captions together leave them no letter.
         without.removeAll(QStringLiteral("Delete run…"));
         without.removeAll(QStringLiteral("Delete propeller…"));
+        without.removeAll(QStringLiteral("Delete hole shot…"));
         QCOMPARE(without.join(QLatin1Char('|')), QString());
         QCOMPARE(clashes.join(QLatin1Char('|')), QString());
     }

@@ -166,6 +166,12 @@ private slots:
         m_dataHome = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dataHome->isValid());
         qputenv("XDG_DATA_HOME", m_dataHome->path().toLocal8Bit());
+#ifdef Q_OS_WIN
+        // Windows keeps the user's log under the profile, not XDG_DATA_HOME:
+        // each test starts without one all the same.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(TTrialLogForm::DefaultLogPath() + QLatin1String(suffix));
+#endif
         QVERIFY(velkaro::testing_support::StartTheProgram());
     }
 
